@@ -1,0 +1,162 @@
+// core/memory.h — the memory area: entry layout, type codes, frame bounds, the error code,
+// and the operations that push, resolve, convert, move, find and remove entries.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Every value is an entry: this 32-byte header, then its data. The layout is the
+// layout of the stored workspace image, so field offsets never change.
+struct header {
+    int32_t size;      // whole entry in bytes, header included; a multiple of 8
+    char name[16];     // NUL-terminated; empty for temporaries
+    int32_t xor_hash;  // xor of the name's characters ("xor" is a keyword in C++)
+    int32_t type;      // type_code
+    int32_t flags;     // bit 0: trace mark of a udf
+};
+static_assert(sizeof(header) == 32, "entry header must be 32 bytes");
+
+enum type_code {
+    T_REAL = 0,
+    T_COMPLEX = 1,
+    T_MATRIX = 2,
+    T_CMATRIX = 3,
+    T_REFERENCE = 4,
+    T_MARKER = 5,
+    T_SUBMATRIX = 6,
+    T_CSUBMATRIX = 7,
+    T_STRING = 8,
+    T_UDF = 9,
+    T_INTERVAL = 10,
+    T_IMATRIX = 11,
+    T_ISUBMATRIX = 12,
+    T_ERROR = 1000
+};
+
+// Dimension record of a matrix: the column count comes first.
+struct dims {
+    int32_t cols;
+    int32_t rows;
+};
+
+// The six bounds of the area (see memory.cpp for the regions they delimit).
+extern char *ramstart, *udftop, *startlocal, *endlocal, *newram, *ramend;
+// Bounds of the command-level frame, taken before each command-level statement.
+extern char *globalstart, *globalend;
+
+extern int error;             // global error code; 0 = no error
+extern int copy_submatrices;  // 1: indexing yields fresh values instead of views
+extern int use_global;        // 1: lookup inside a udf also sees command-level variables
+
+// The largest area whose offsets fit the 32-bit fields of the entries.
+const long max_area_bytes = 0x7ffffff8L;
+
+// Allocates the area once; returns 0 when the block cannot be had.
+int memory_allocate(long bytes);
+// Empties the area: all bounds back to ramstart.
+void memory_reset();
+// Moves the end of the area down (the shrink builtin); never below newram.
+void memory_set_end(char *end);
+
+// --- reading entries -------------------------------------------------------
+
+inline header *entry(char *p) { return reinterpret_cast<header *>(p); }
+inline char *entry_end(header *h) { return reinterpret_cast<char *>(h) + h->size; }
+inline double *real_data(header *h) { return reinterpret_cast<double *>(h + 1); }
+inline dims *matrix_dims(header *h) { return reinterpret_cast<dims *>(h + 1); }
+inline double *matrix_elements(header *h) { return reinterpret_cast<double *>(reinterpret_cast<char *>(h) + 40); }
+inline char *string_text(header *h) { return reinterpret_cast<char *>(h + 1); }
+inline int32_t *marker_value(header *h) { return reinterpret_cast<int32_t *>(h + 1); }
+
+// Offsets from ramstart stand for addresses inside entries; -1 is the null address.
+int32_t entry_offset(const header *h);
+header *entry_at_offset(int32_t offset);
+
+header *reference_target(header *reference);
+void set_reference_target(header *reference, header *target);
+
+// Submatrix views: the viewed variable, the selected counts and the index lists.
+header *view_variable(header *view);
+inline int32_t *view_cols(header *v) { return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(v) + 36); }
+inline int32_t *view_rows(header *v) { return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(v) + 40); }
+inline int32_t *view_row_indices(header *v) { return reinterpret_cast<int32_t *>(reinterpret_cast<char *>(v) + 44); }
+inline int32_t *view_col_indices(header *v) { return view_row_indices(v) + *view_rows(v); }
+
+inline bool is_view(const header *h) {
+    return h->type == T_SUBMATRIX || h->type == T_CSUBMATRIX || h->type == T_ISUBMATRIX;
+}
+
+// entry + size, or null at or past newram.
+header *next_entry(header *h);
+
+// --- entry sizes -------------------------------------------------------------
+
+// Sizes are computed in 64 bits; -1 means the size cannot be represented at all.
+long string_entry_size(long length);
+long matrix_entry_size(long rows, long cols, int element_bytes);
+long view_entry_size(long rows, long cols);
+
+// --- constructors ------------------------------------------------------------
+// Each pushes one entry at newram and returns it. When it does not fit, the push
+// prints "Stack overflow!", sets error 2 and returns the error placeholder.
+
+header *push_real(double x, const char *name);
+header *push_complex(double re, double im, const char *name);
+header *push_interval(double lower, double upper, const char *name);
+header *push_matrix(long rows, long cols, const char *name);
+header *push_cmatrix(long rows, long cols, const char *name);
+header *push_imatrix(long rows, long cols, const char *name);
+header *push_string(const char *text, long length, const char *name);
+header *push_reference(header *target, const char *name);
+header *push_marker(int value);
+header *push_udf(const char *name);
+
+// The error placeholder (type T_ERROR, size 4) at newram, newram not advanced.
+header *error_placeholder();
+// Prints "Stack overflow!", sets error 2 and returns the error placeholder.
+header *stack_overflow();
+// The unnamed string "Fehler" that stands in for a value that could not be had.
+header *push_failure_placeholder();
+
+// --- indexing constructors ---------------------------------------------------
+
+header *index_real(header *variable, header *row_index, header *col_index, const char *name);
+header *index_complex(header *variable, header *row_index, header *col_index, const char *name);
+header *index_interval(header *variable, header *row_index, header *col_index, const char *name);
+header *push_submatrix(header *variable, header *row_index, header *col_index, const char *name, int type);
+header *copy_submatrix_real(header *variable, header *row_index, header *col_index);
+header *copy_submatrix_complex(header *variable, header *row_index, header *col_index);
+header *copy_submatrix_interval(header *variable, header *row_index, header *col_index);
+// A 1x1 view of element k (from 1, row order) of a real, complex or interval matrix variable.
+header *push_element(header *variable, long k, const char *name);
+
+// --- resolution --------------------------------------------------------------
+
+header *follow_references(header *h);
+header *resolve_variable(header *h);
+header *resolve_value(header *h);
+// rows, cols and the element address of a numeric value; error 1 for anything else.
+void matrix_parts(header *h, int *rows, int *cols, double **data);
+void fetch_pair(header **a, header **b);
+void fetch_triple(header **a, header **b, header **c);
+void make_complex(header *h);
+void make_interval(header *h);
+
+// --- moving results ----------------------------------------------------------
+
+header *move_result(header *dest, header *src);
+void move_results(header *dest, header *src);
+
+// --- variables and udfs ------------------------------------------------------
+
+int32_t name_hash(const char *name);
+header *find_variable(const char *name);
+void remove_variable(const char *name);
+void remove_udf(const char *name);
+// The clear command at command level: all variables, or the names that follow.
+void clear_variables();
+// The memorydump report.
+void memory_report();
+
+// Prints a message through the output layer with error already set to code,
+// so that it shows even while ordinary output is off.
+void report_error(int code, const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,82 @@
+// core/variables.cpp — lookup and removal of variables and udfs by name, the
+// clear command's work and the memory map report.
+#include <cstring>
+#include "core/memory.h"
+#include "session/session.h"
+
+// First entry in [from, to) with the given hash and name, or null.
+static header *find_in(char *from, char *to, const char *name, int32_t hash) {
+    for (char *p = from; p < to; p += entry(p)->size) {
+        header *h = entry(p);
+        if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+    }
+    return nullptr;
+}
+
+header *find_variable(const char *name) {
+    int32_t hash = name_hash(name);
+    header *h = find_in(startlocal, endlocal, name, hash);
+    if (!h && startlocal != globalstart && use_global) h = find_in(globalstart, globalend, name, hash);
+    return h;
+}
+
+// Removes the entry at h by moving everything above it up to newram down over it.
+static long cut_entry(header *h) {
+    long size = h->size;
+    char *end = entry_end(h);
+    memmove(h, end, static_cast<size_t>(newram - end));
+    newram -= size;
+    return size;
+}
+
+void remove_variable(const char *name) {
+    for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
+        if (strcmp(entry(p)->name, name) == 0) {
+            endlocal -= cut_entry(entry(p));
+            return;
+        }
+    }
+}
+
+void remove_udf(const char *name) {
+    for (char *p = ramstart; p < udftop; p += entry(p)->size) {
+        if (strcmp(entry(p)->name, name) == 0) {
+            long size = cut_entry(entry(p));
+            udftop -= size;
+            startlocal -= size;
+            endlocal -= size;
+            return;
+        }
+    }
+}
+
+void clear_variables() {
+    skip_blanks();
+    if (*scan_pos == ';' || *scan_pos == ',' || *scan_pos == 0) {
+        endlocal = startlocal;
+        return;
+    }
+    for (;;) {
+        char name[16];
+        scan_name(name, sizeof name);
+        if (error) return;
+        remove_variable(name);
+        skip_blanks();
+        if (*scan_pos != ',') return;
+        scan_pos++;
+        skip_blanks();
+    }
+}
+
+void memory_report() {
+    output_format("ramstart : 0\nstartlocal : %ld\n", static_cast<long>(startlocal - ramstart));
+    output_format("endlocal : %ld\n", static_cast<long>(endlocal - ramstart));
+    output_format("newram   : %ld\n", static_cast<long>(newram - ramstart));
+    output_format("ramend   : %ld\n", static_cast<long>(ramend - ramstart));
+    for (char *p = ramstart; p < newram; p += entry(p)->size) {
+        header *h = entry(p);
+        output_format("%6ld : %16s, ", static_cast<long>(p - ramstart), h->name);
+        output_format("size %6ld ", static_cast<long>(h->size));
+        output_format("type %d\n", h->type);
+    }
+}

@@ -1,0 +1,71 @@
+// frontend/frontend.h — the services that the interpreter asks of the front end:
+// text screen, screens, keys, time, mouse, directory, host and colours.
+// Nothing outside frontend/ knows which front end implements them.
+#pragma once
+#include <csignal>
+
+enum key_code_values {
+    key_none = 0,
+    key_history_back = 1,
+    key_history_forward = 2,
+    key_left = 3,
+    key_right = 4,
+    key_escape = 5,
+    key_delete = 6,
+    key_backspace = 7,
+    key_clear_line = 8,
+    key_switch_screen = 9,
+    key_enter = 10,
+    key_line_end = 12,
+    key_line_start = 13,
+    key_f1 = 14,
+    key_f10 = 23,
+    key_word_left = 24,
+    key_word_right = 25,
+    key_complete = 26
+};
+
+extern int text_columns;
+extern int graphics_char_width, graphics_char_height;
+extern volatile sig_atomic_t interrupt_pending;
+extern int pending_key;
+extern int text_screen_shown;
+
+// Text screen.
+void text_write(const char *text);
+void text_cursor_left();
+void text_cursor_right();
+void text_clear_eol();
+void text_cursor_hide();
+void text_cursor_show();
+void text_clear();
+void edit_begin();
+void edit_end();
+
+// Screens.
+void show_text_screen();
+void show_graphics_screen();
+void graphics_flush();
+
+// Keyboard, time and mouse.
+int key_wait(int *code);
+int key_check_escape();
+int key_poll();
+void wait_seconds(double seconds, int *key);
+double clock_seconds();
+// 1 once the keyboard has no more input for good (a script on standard input
+// has been read to its end); the line input then ends the session.
+int key_input_ended();
+void graphics_pixel_size(double *width, double *height);
+void mouse_click(double *x, double *y);
+
+// Files and the host.
+const char *dir_match_next(const char *pattern);
+const char *change_directory(const char *directory);
+int run_program(const char *program, const char *arguments);
+int memory_shrink(long bytes);
+
+// Colours.
+extern const int color_table[16][3];
+extern int color_count;
+double color_component(int color, int selector);

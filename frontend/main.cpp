@@ -1,0 +1,56 @@
+// frontend/main.cpp — the entry point: signal handlers, the floating-point mode,
+// the graphics stream, the command line, the memory area, then the main loop.
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include "core/memory.h"
+#include "frontend/frontend.h"
+#include "frontend/options.h"
+#include "frontend/terminal/terminal.h"
+#include "graphics/metafile.h"
+#include "session/session.h"
+
+static startup_options options;
+
+// A floating-point signal sent from outside (the exceptions themselves stay
+// masked) is reported with -x. One raised by an instruction cannot be resumed:
+// returning would run the instruction again forever, so it ends the program.
+static void on_floating_point_signal(int, siginfo_t *info, void *) {
+    if (info->si_code > 0) {
+        signal(SIGFPE, SIG_DFL);
+        return;
+    }
+    if (options.math_errors) {
+        error = 1;
+        static const char message[] = "Math error generated!\n";
+        if (write(STDOUT_FILENO, message, sizeof message - 1) < 0) return;
+    }
+}
+
+static void install_floating_point_handler() {
+    struct sigaction action = {};
+    action.sa_sigaction = on_floating_point_signal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGFPE, &action, nullptr);
+}
+
+int main(int argc, char **argv) {
+    install_floating_point_handler();
+    fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT);
+    graphics_stream = new Meta(32);
+    if (!parse_options(argc, argv, &options)) {
+        fputs(usage_text, stderr);
+        return 1;
+    }
+    if (options.memory_bytes < 0 || !memory_allocate(options.memory_bytes)) return 1;
+    text_columns = 70;
+    graphics_char_width = graphics_char_height = 8;
+    // The window front end is not part of this version: the terminal serves
+    // with or without -t.
+    terminal_open();
+    main_loop(argc - options.first_file, argv + options.first_file);
+    return 0;
+}

@@ -1,0 +1,121 @@
+// session/commands.cpp — the command table, command recognition and the
+// handlers of the session commands (quit, settings, screens, clear, memorydump).
+#include <algorithm>
+#include <cstring>
+#include "frontend/frontend.h"
+#include "graphics/metafile.h"
+#include "session/session.h"
+
+static void command_quit() { quit_flag = 1; }
+
+// "off" sets the setting, "on" sets it and starts a new line, anything else toggles it.
+static void change_setting(int *setting) {
+    skip_blanks();
+    if (error) return;
+    auto word_is = [](const char *word) {
+        size_t n = strlen(word);
+        return strncmp(scan_pos, word, n) == 0 && !is_letter(scan_pos[n]) && !is_digit(scan_pos[n]);
+    };
+    if (word_is("off")) {
+        scan_pos += 3;
+        *setting = 0;
+    } else if (word_is("on")) {
+        scan_pos += 2;
+        *setting = 1;
+        output_text("\n");
+    } else {
+        *setting = !*setting;
+    }
+}
+
+static void command_output() { change_setting(&output_on); }
+static void command_prompt() { change_setting(&prompt_on); }
+static void command_comments() { change_setting(&comments_on); }
+static void command_memorydump() { memory_report(); }
+
+static void command_clear() {
+    if (run_state != 0) {
+        report_error(120, "Cannot clear in a function!\n");
+        return;
+    }
+    clear_variables();
+}
+
+static void command_clg() {
+    show_graphics_screen();
+    graphics_clear();
+    graphics_flush();
+}
+
+static void command_cls() {
+    show_text_screen();
+    text_clear();
+}
+
+// Rows with a null handler are recognised (stored udf text refers to their
+// positions in the sorted table) but not built into this version.
+command command_table[command_count] = {
+    {"break", 10, nullptr},      {"cd", 22, nullptr},        {"clear", 17, command_clear},
+    {"clg", 18, command_clg},    {"cls", 19, command_cls},   {"comment", 22, nullptr},
+    {"comments", 22, command_comments}, {"dir", 22, nullptr}, {"do", 22, nullptr},
+    {"dump", 22, nullptr},       {"else", 15, nullptr},      {"elseif", 16, nullptr},
+    {"end", 9, nullptr},         {"endif", 14, nullptr},     {"exec", 20, nullptr},
+    {"for", 8, nullptr},         {"forget", 21, nullptr},    {"function", 6, nullptr},
+    {"global", 22, nullptr},     {"help", 22, nullptr},      {"hexdump", 22, nullptr},
+    {"hold", 3, nullptr},        {"if", 12, nullptr},        {"list", 22, nullptr},
+    {"listvar", 22, nullptr},    {"load", 5, nullptr},       {"loop", 11, nullptr},
+    {"memorydump", 22, command_memorydump}, {"meta", 22, nullptr}, {"notebook", 22, nullptr},
+    {"output", 22, command_output}, {"path", 22, nullptr},   {"postscript", 22, nullptr},
+    {"prompt", 22, command_prompt}, {"quit", 2, command_quit}, {"remove", 22, nullptr},
+    {"repeat", 13, nullptr},     {"return", 7, nullptr},     {"shg", 4, nullptr},
+    {"trace", 22, nullptr},      {"type", 22, nullptr},      {"useglobal", 22, nullptr},
+};
+
+void sort_commands() {
+    std::sort(command_table, command_table + command_count,
+              [](const command &a, const command &b) { return strcmp(a.name, b.name) < 0; });
+}
+
+int command_index(const char *word) {
+    int low = 0, high = command_count - 1;
+    while (low <= high) {
+        int middle = (low + high) / 2;
+        int order = strcmp(word, command_table[middle].name);
+        if (order == 0) return middle;
+        if (order < 0) high = middle - 1;
+        else low = middle + 1;
+    }
+    return -1;
+}
+
+int find_command() {
+    int row;
+    char *after;
+    if (*scan_pos == token_command) {
+        int32_t stored;
+        memcpy(&stored, scan_pos + 1, 4);
+        row = stored;
+        after = scan_pos + 5;
+        if (row < 0 || row >= command_count) {
+            report_error(1, "Unknown command in function text!\n");
+            return 1;
+        }
+    } else {
+        if (run_state != 0) return 0;
+        int length = 0;
+        while (length < 15 && is_letter(scan_pos[length])) length++;
+        if (length == 0 || is_letter(scan_pos[length])) return 0;
+        char word[16];
+        memcpy(word, scan_pos, static_cast<size_t>(length));
+        word[length] = 0;
+        row = command_index(word);
+        if (row < 0) return 0;
+        after = scan_pos + length;
+    }
+    scan_pos = after;
+    if (command_table[row].handler) command_table[row].handler();
+    else report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
+    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    command_code = command_table[row].code;
+    return 1;
+}

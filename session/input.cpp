@@ -1,0 +1,125 @@
+// session/input.cpp — where input lines come from (stored udf text, a file being
+// loaded, the keyboard), blank skipping with ".." continuation, and name scanning.
+#include <cstring>
+#include "frontend/frontend.h"
+#include "session/session.h"
+
+// Steps over one stored udf line, tokens included; returns the byte after its zero.
+static char *after_stored_line(char *p) {
+    while (*p) p += *p == token_number ? 9 : *p == token_command ? 5 : 1;
+    return p + 1;
+}
+
+void next_line() {
+    if (run_state != 0) {
+        scan_pos = after_stored_line(scan_pos);
+        if (*scan_pos == token_end) run_state = 0;  // the body ran off its end
+        else udf_line = scan_pos;
+        return;
+    }
+    if (trace_mode == -1) trace_mode = 1;
+    if (string_input) {
+        report_error(2300, "Input ended in string!\n");
+        return;
+    }
+    if (load_file) {
+        read_file_line(input_line);
+    } else {
+        edit_line(input_line);
+        // The keyboard has nothing more to give: the session ends as after quit.
+        if (input_line[0] == 0 && key_input_ended()) quit_flag = 1;
+    }
+    scan_pos = input_line;
+}
+
+// Reads one raw line of load_file; returns 0 at the end of the file before any character.
+static int read_raw_line(char *buffer) {
+    int n = 0;
+    for (;;) {
+        int c = getc(load_file);
+        if (c == EOF) {
+            buffer[n] = 0;
+            if (n > 0) return 1;  // a last line without a line feed; the next read ends the file
+            fclose(load_file);
+            load_file = nullptr;
+            buffer[0] = token_end;
+            buffer[1] = 0;
+            return 0;
+        }
+        if (c == '\n') break;
+        if (c < 32 && c != '\t') continue;
+        if (n == input_line_size - 1) {
+            report_error(50, "Line too long!\n");
+            buffer[0] = 0;
+            return 1;
+        }
+        buffer[n++] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+    return 1;
+}
+
+void read_file_line(char *buffer) {
+    for (;;) {
+        if (!read_raw_line(buffer) || error || !notebook_mode) return;
+        char first = buffer[0];
+        if (first == '%') {
+            output_format("%s\n", buffer);
+            continue;
+        }
+        if (first != '$' && first != '>') continue;  // stored output of an earlier run
+        output_format("%s\n", buffer);
+        if (prompt_on && buffer[1]) {
+            int code;
+            key_wait(&code);
+            if (code == key_escape) {
+                fclose(load_file);
+                load_file = nullptr;
+                buffer[0] = 0;
+                return;
+            }
+        }
+        buffer[0] = ' ';
+        return;
+    }
+}
+
+void skip_blanks() {
+    for (;;) {
+        while (is_blank(*scan_pos)) scan_pos++;
+        if (run_state != 0 || scan_pos[0] != '.' || scan_pos[1] != '.') return;
+        next_line();
+        if (error || quit_flag) return;
+    }
+}
+
+void scan_name(char *buffer, int size) {
+    int n = 0;
+    buffer[0] = 0;
+    if (*scan_pos == '"') {
+        scan_pos++;
+        while (*scan_pos && *scan_pos != '"') {
+            buffer[n++] = *scan_pos++;
+            if (n == size - 1) {
+                report_error(11, "Name too long!\n");
+                break;
+            }
+        }
+        buffer[n] = 0;
+        if (*scan_pos == '"') scan_pos++;
+        return;
+    }
+    if (!is_letter(*scan_pos) && *scan_pos != '_') {
+        report_error(11, "Name expected at:\n%s<EOL>\n", scan_pos);
+        return;
+    }
+    do {
+        buffer[n++] = *scan_pos++;
+        if (n == size - 1) {
+            buffer[n] = 0;
+            report_error(11, "Name too long!\n");
+            return;
+        }
+    } while (is_letter(*scan_pos) || is_digit(*scan_pos));
+    buffer[n] = 0;
+}

@@ -1,0 +1,78 @@
+// session/session.h — the interpreter's global session state, the statement step,
+// the command table, input lines, name scanning and the output layer.
+#pragma once
+#include <cstdio>
+#include "core/memory.h"
+
+const int input_line_size = 1024;  // 1023 characters and the terminating zero
+
+extern char input_line[input_line_size];
+extern char *scan_pos;       // where scanning continues
+extern char *udf_line;       // start of the stored udf line being executed
+extern int run_state;        // 0 command level, 1 in a udf body, 2 after return
+extern int quit_flag;
+extern int error_shown;      // the error context of this statement was printed
+extern int command_code;     // code of the last command statement
+extern FILE *load_file;      // file being loaded, replayed or skipped by comment
+extern int notebook_mode;
+extern int prompt_on, output_on, comments_on;
+extern int defining;         // a function definition is being read: prompt "$"
+extern FILE *dump_file;
+extern int string_input;     // a string is being evaluated
+extern int output_suppressed;
+extern int trace_mode;       // -1 pending, 0 off, 1 on, 2 step over
+extern char *path_list[32];
+extern int path_count;
+extern char fkey_text[10][64];
+extern double epsilon, global_epsilon;
+
+// Stored udf text: end of body, number token, command token.
+const char token_end = 1;
+const char token_number = 2;
+const char token_command = 3;
+
+// --- main loop and statements -----------------------------------------------
+
+extern const char orven_version[];
+void main_loop(int argc, char **argv);
+int do_statement();
+int find_command();
+void do_assignment(header *first);
+void print_error_context(const char *position);
+// Rebuilds a stored udf line in source form; returns the start of the next line.
+const char *udf_line_source(const char *line, char *buffer, int size);
+// Prints a stored udf line in source form; returns the start of the next line.
+const char *print_udf_line(const char *line);
+
+// --- command table -----------------------------------------------------------
+
+struct command {
+    const char *name;
+    int code;
+    void (*handler)();  // null: the command is not built into this version
+};
+const int command_count = 42;
+extern command command_table[command_count];
+void sort_commands();
+// Row of a command word in the sorted table, or -1.
+int command_index(const char *word);
+
+// --- input -------------------------------------------------------------------
+
+void next_line();
+void read_file_line(char *buffer);
+void skip_blanks();
+void scan_name(char *buffer, int size);
+void edit_line(char *buffer);
+
+// --- output ------------------------------------------------------------------
+
+void output_text(const char *text);
+// Appends text to the dump file, if one is open.
+void dump_write(const char *text);
+void output_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void output_padded(int width, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+inline bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+inline bool is_blank(int c) { return c == ' ' || c == '\t'; }

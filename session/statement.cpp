@@ -1,0 +1,204 @@
+// session/statement.cpp — the statement step: commands or expressions, printing
+// of results, assignment to one or several targets, and the error context.
+#include <cstring>
+#include "core/assign.h"
+#include "core/evaluator.h"
+#include "frontend/frontend.h"
+#include "session/print.h"
+#include "session/session.h"
+
+// Drops the rest of the input line after an error.
+static void discard_line() {
+    input_line[0] = 0;
+    scan_pos = input_line;
+}
+
+static void fail_statement() {
+    newram = endlocal;
+    print_error_context(scan_pos);
+    discard_line();
+}
+
+// Skips blanks, ".." continuations and line ends until a statement starts.
+static void find_statement_start() {
+    for (;;) {
+        while (is_blank(*scan_pos)) scan_pos++;
+        bool continuation = run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.';
+        if (!continuation && *scan_pos != 0) return;
+        next_line();
+        if (error || quit_flag) return;
+    }
+}
+
+static bool is_printable_value(int type) {
+    return type == T_REAL || type == T_COMPLEX || type == T_MATRIX || type == T_CMATRIX || type == T_STRING ||
+           type == T_INTERVAL || type == T_IMATRIX;
+}
+
+int do_statement() {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    find_statement_start();
+    if (quit_flag && !error) return 0;
+    if (error) {
+        fail_statement();
+        return 0;
+    }
+    if (*scan_pos == token_end) return 0;
+    if (find_command()) {
+        if (error) {
+            fail_statement();
+            return 0;
+        }
+        newram = endlocal;
+        return command_code;
+    }
+    header *first = parse_expression();
+    if (error) {
+        fail_statement();
+        return 0;
+    }
+    if (is_printable_value(first->type)) {
+        if (*scan_pos != ';') print_value(first);
+        if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+    } else if (first->type == T_REFERENCE || is_view(first)) {
+        do_assignment(first);
+    }
+    if (error) print_error_context(scan_pos);
+    newram = endlocal;
+    if (error) discard_line();
+    return 0;
+}
+
+// The variable that an assignment target changes, or null for a new name.
+static char *assigned_variable(header *target) {
+    if (target->type == T_REFERENCE) return reinterpret_cast<char *>(reference_target(target));
+    if (is_view(target)) return reinterpret_cast<char *>(view_variable(target));
+    return nullptr;
+}
+
+// Later targets that point at variables above the one just changed follow its move.
+static void shift_later_targets(header **targets, int from, int count, long displacement, char *changed, long change) {
+    for (int j = from; j < count; j++) {
+        header *later = entry(reinterpret_cast<char *>(targets[j]) + displacement);
+        char *variable = assigned_variable(later);
+        if (!variable || variable <= changed) continue;
+        int32_t moved = entry_offset(entry(variable + change));
+        memcpy(later + 1, &moved, 4);
+    }
+}
+
+static header *assign_all(header *first, header *values) {
+    header *targets[7], *sources[7];
+    int target_count = 0, value_count = 0;
+    for (header *h = first; h != values; h = entry(entry_end(h))) {
+        if (h->type != T_REFERENCE && !is_view(h)) {
+            report_error(210, "Cannot assign to value!\n");
+            return nullptr;
+        }
+    }
+    for (header *h = first; h != values; h = entry(entry_end(h))) {
+        if (target_count == 7) {
+            report_error(100, "To many commas!\n");
+            return nullptr;
+        }
+        targets[target_count++] = h;
+    }
+    for (header *h = values; reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
+        if (value_count == 7) {
+            report_error(101, "To many commas!\n");
+            return nullptr;
+        }
+        sources[value_count++] = h;
+    }
+    if (value_count > 1 && value_count < target_count) {
+        report_error(102, "Illegal multiple assignment!\n");
+        return nullptr;
+    }
+    // An assignment may move everything above the variable it changes, the
+    // stack of pending targets and values included.
+    char *endlocal_before = endlocal;
+    long displacement = 0;
+    header *result = nullptr;
+    for (int i = 0; i < target_count; i++) {
+        header *target = entry(reinterpret_cast<char *>(targets[i]) + displacement);
+        header *value = entry(reinterpret_cast<char *>(sources[value_count > 1 ? i : 0]) + displacement);
+        char *changed = assigned_variable(target);
+        result = assign(target, value);
+        if (error) return nullptr;
+        long change = (endlocal - endlocal_before) - displacement;
+        displacement += change;
+        if (change != 0 && changed) shift_later_targets(targets, i + 1, target_count, displacement, changed, change);
+    }
+    return result;
+}
+
+void do_assignment(header *first) {
+    skip_blanks();
+    if (error) return;
+    header *result;
+    if (*scan_pos == '=') {
+        scan_pos++;
+        copy_submatrices = 1;
+        header *values = parse_values();
+        copy_submatrices = 0;
+        if (error) return;
+        result = assign_all(first, values);
+    } else {
+        result = resolve_value(first);
+    }
+    if (error) return;
+    if (*scan_pos != ';' && result) print_value(result);
+    if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+}
+
+const char *udf_line_source(const char *line, char *buffer, int size) {
+    int n = 0;
+    buffer[0] = 0;
+    while (*line) {
+        char piece[64];
+        if (*line == token_number) {
+            double x;
+            memcpy(&x, line + 1, 8);
+            snprintf(piece, sizeof piece, "%g", x);
+            line += 9;
+        } else if (*line == token_command) {
+            int32_t row;
+            memcpy(&row, line + 1, 4);
+            snprintf(piece, sizeof piece, "%s", row >= 0 && row < command_count ? command_table[row].name : "?");
+            line += 5;
+        } else {
+            piece[0] = *line++;
+            piece[1] = 0;
+        }
+        for (const char *c = piece; *c && n < size - 1; c++) buffer[n++] = *c;
+        buffer[n] = 0;
+        if (n == size - 1) break;
+    }
+    while (*line) line += *line == token_number ? 9 : *line == token_command ? 5 : 1;
+    return line + 1;
+}
+
+const char *print_udf_line(const char *line) {
+    char buffer[1024];
+    const char *next = udf_line_source(line, buffer, sizeof buffer);
+    output_format("%s\n", buffer);
+    return next;
+}
+
+void print_error_context(const char *position) {
+    if (error_shown) return;
+    if (position >= input_line && position < input_line + input_line_size) {
+        output_format("error in:\n%s\n", input_line);
+        long offset = position - input_line;
+        if (offset > 0 && offset < text_columns - 2) output_format("%*s", static_cast<int>(offset), "");
+        output_text("^\n");
+    } else if (run_state != 0 && udf_line) {
+        char buffer[1024];
+        udf_line_source(udf_line, buffer, sizeof buffer);
+        output_format("Error in :\n%s\n", buffer);
+        output_text("\n");
+    }
+    error_shown = 1;
+}
