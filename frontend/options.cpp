@@ -86,8 +86,9 @@ int parse_options(int argc, char **argv, startup_options *o) {
         }
         char letter = word[1];
         // -f, -g and -s take the rest of the word, or else the next word.
-        const char *value = word[2] ? word + 2 : next;
-        bool value_is_next = !word[2] && next;
+        bool rest_of_word = letter && word[2];
+        const char *value = rest_of_word ? word + 2 : next;
+        bool value_is_next = !rest_of_word && next;
         switch (letter) {
         case 'b': o->monochrome = 1; break;
         case 'x': o->math_errors = 1; break;

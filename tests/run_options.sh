@@ -3,7 +3,7 @@
 # the expected exit status and a text the output must contain ("" for none,
 # "-" for no output at all).
 set -u
-orven=$1
+orven=$(realpath "$1")
 usage="orven [-f FONT] [-g FONT] [-s KBYTES] [-x]"
 rows=(
   "|0|(1048576 Bytes free.)"

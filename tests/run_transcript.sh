@@ -5,7 +5,7 @@
 #   TOPIC.status  the expected exit status (default 0)
 # With UPDATE=1 the expected output is rewritten from the actual one.
 set -u
-orven=$1 dir=$2 topic=$3
+orven=$(realpath "$1") dir=$(realpath "$2") topic=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 args=()
