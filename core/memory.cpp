@@ -114,7 +114,7 @@ header *stack_overflow() {
     return error_placeholder();
 }
 
-static void write_header(header *h, long size, const char *name, int type) {
+void write_header(header *h, long size, const char *name, int type) {
     h->size = static_cast<int32_t>(size);
     memset(h->name, 0, sizeof h->name);
     if (name && *name) {

@@ -110,6 +110,8 @@ header *push_reference(header *target, const char *name);
 header *push_marker(int value);
 header *push_udf(const char *name);
 
+// Writes the header of an entry of the given size (name copied, hash, flags 0).
+void write_header(header *h, long size, const char *name, int type);
 // The error placeholder (type T_ERROR, size 4) at newram, newram not advanced.
 header *error_placeholder();
 // Prints "Stack overflow!", sets error 2 and returns the error placeholder.

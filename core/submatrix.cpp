@@ -58,6 +58,12 @@ static void variable_extent(header *variable, int *rows, int *cols) {
     }
 }
 
+static void write_view_header(header *view, long size, const char *name, int type, header *variable) {
+    write_header(view, size, name, type);
+    int32_t offset = entry_offset(variable);
+    memcpy(view + 1, &offset, 4);
+}
+
 header *push_submatrix(header *variable, header *row_index, header *col_index, const char *name, int type) {
     int var_rows, var_cols;
     variable_extent(variable, &var_rows, &var_cols);
@@ -68,13 +74,7 @@ header *push_submatrix(header *variable, header *row_index, header *col_index, c
     if (size < 0 || size > ramend - newram) return stack_overflow();
     // The index lists may lie on the stack below; the view is written above them.
     header *view = entry(newram);
-    memset(view->name, 0, sizeof view->name);
-    if (name && *name) strncpy(view->name, name, sizeof view->name - 1);
-    view->xor_hash = name_hash(view->name);
-    view->type = type;
-    view->flags = 0;
-    int32_t offset = entry_offset(variable);
-    memcpy(view + 1, &offset, 4);
+    write_view_header(view, size, name, type, variable);
     int32_t *indices = view_row_indices(view);
     long accepted_rows = accept_indices(rows_list, var_rows, indices);
     long accepted_cols = accept_indices(cols_list, var_cols, indices + accepted_rows);
@@ -165,14 +165,7 @@ header *push_element(header *variable, long k, const char *name) {
     if (variable->type == T_INTERVAL || variable->type == T_IMATRIX) type = T_ISUBMATRIX;
     if (56 > ramend - newram) return stack_overflow();
     header *view = entry(newram);
-    memset(view->name, 0, sizeof view->name);
-    if (name && *name) strncpy(view->name, name, sizeof view->name - 1);
-    view->xor_hash = name_hash(view->name);
-    view->type = type;
-    view->flags = 0;
-    view->size = 56;
-    int32_t offset = entry_offset(variable);
-    memcpy(view + 1, &offset, 4);
+    write_view_header(view, 56, name, type, variable);
     *view_rows(view) = 1;
     *view_cols(view) = 1;
     view_row_indices(view)[0] = static_cast<int32_t>((k - 1) / cols);

@@ -24,14 +24,18 @@ void output_text(const char *text) {
     dump_write(text);
 }
 
-void output_format(const char *format, ...) {
+static void output_formatted(const char *format, va_list args) {
     if (output_suppressed) return;
     char buffer[1024];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    output_text(buffer);
+}
+
+void output_format(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    output_formatted(format, args);
     va_end(args);
-    output_text(buffer);
 }
 
 void output_padded(int width, const char *format, ...) {
@@ -54,11 +58,8 @@ void output_padded(int width, const char *format, ...) {
 
 void report_error(int code, const char *format, ...) {
     error = code;
-    if (output_suppressed) return;
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    output_formatted(format, args);
     va_end(args);
-    output_text(buffer);
 }
