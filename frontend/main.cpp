@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "frontend/options.h"
 #include "frontend/terminal/terminal.h"
+#include "frontend/terminal/tty.h"
 #include "graphics/metafile.h"
 #include "session/session.h"
 
@@ -19,6 +20,7 @@ static startup_options options;
 // returning would run the instruction again forever, so it ends the program.
 static void on_floating_point_signal(int, siginfo_t *info, void *) {
     if (info->si_code > 0) {
+        tty_leave();
         signal(SIGFPE, SIG_DFL);
         return;
     }

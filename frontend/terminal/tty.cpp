@@ -57,7 +57,7 @@ static void write_sequence(const char *sequence, size_t length) {
     (void)written;  // nothing better to do in a handler
 }
 
-static void leave_terminal() {
+void tty_leave() {
     if (raw_on) tcsetattr(STDIN_FILENO, TCSANOW, &cooked_settings);
     if (tty_cursor_hidden) write_sequence(show_cursor, sizeof show_cursor - 1);
 }
@@ -73,7 +73,7 @@ static void on_interrupt(int) { interrupt_pending = 1; }
 static void on_resize(int) { resize_pending = 1; }
 
 static void on_fatal(int signal_number) {
-    leave_terminal();
+    tty_leave();
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigaction(signal_number, &action, nullptr);
@@ -97,7 +97,7 @@ static void install_unless_ignored(int signal_number, void (*handler)(int), int 
 
 static void on_stop(int) {
     int saved_errno = errno;
-    leave_terminal();
+    tty_leave();
     install(SIGTSTP, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);

@@ -13,3 +13,5 @@ void tty_cooked();
 int tty_is_raw();
 // Takes over a window-size change that arrived since the last call.
 void tty_apply_resize();
+// Puts the terminal back as we found it; safe inside a signal handler.
+void tty_leave();

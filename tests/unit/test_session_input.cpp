@@ -293,3 +293,33 @@ TEST_F(SessionTest, OutputPaddedRightJustifiesCollectedPieces) {
     output_suppressed = 0;
     EXPECT_EQ(output(), "");
 }
+
+TEST_F(SessionTest, ErrorContextInsideAUdfShowsTheStoredLine) {
+    char text[16] = {'y', '=', token_number};
+    double x = 3;
+    memcpy(text + 3, &x, 8);
+    text[11] = '+';
+    text[12] = 0;
+    run_state = 1;
+    udf_line = text;
+    error = 1;
+    error_shown = 0;
+    print_error_context(text + 11);
+    EXPECT_EQ(output(), "Error in :\ny=3+\n\n");
+    run_state = 0;
+    error_shown = 0;
+    print_error_context(text + 11);  // a string being evaluated at command level: nothing
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(SessionTest, DumpFileWriteErrorClosesItAndReports) {
+    FILE *capture = dump_file;
+    dump_file = fopen("/dev/full", "w");
+    ASSERT_NE(dump_file, nullptr);
+    output_text("lost\n");
+    EXPECT_EQ(dump_file, nullptr);
+    EXPECT_EQ(error, 200);
+    dump_file = capture;
+    output_text("after\n");
+    EXPECT_EQ(output(), "after\n");
+}
