@@ -95,6 +95,9 @@ static int input_byte(int timeout_ms) {
         input_next = 0;
         input_count = static_cast<int>(got);
     }
+    // A Ctrl-C that came with the bytes (delivered only once the wait unblocked it)
+    // comes first; the bytes stay for what is typed next.
+    if (tty_interactive && interrupt_pending) return byte_interrupted;
     return input_bytes[input_next++];
 }
 
