@@ -64,11 +64,11 @@ void read_file_line(char *buffer) {
         if (!read_raw_line(buffer) || error || !notebook_mode) return;
         char first = buffer[0];
         if (first == '%') {
-            output_format("%s\n", buffer);
+            output_line(buffer);
             continue;
         }
         if (first != '$' && first != '>') continue;  // stored output of an earlier run
-        output_format("%s\n", buffer);
+        output_line(buffer);
         if (prompt_on && buffer[1]) {
             int code;
             key_wait(&code);

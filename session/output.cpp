@@ -24,6 +24,11 @@ void output_text(const char *text) {
     dump_write(text);
 }
 
+void output_line(const char *text) {
+    output_text(text);
+    output_text("\n");
+}
+
 static void output_formatted(const char *format, va_list args) {
     if (output_suppressed) return;
     char buffer[1024];

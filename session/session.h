@@ -68,6 +68,8 @@ void edit_line(char *buffer);
 // --- output ------------------------------------------------------------------
 
 void output_text(const char *text);
+// The text and a line feed, whatever its length (formats are cut at 1023 characters).
+void output_line(const char *text);
 // Appends text to the dump file, if one is open.
 void dump_write(const char *text);
 void output_format(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -183,14 +183,15 @@ const char *udf_line_source(const char *line, char *buffer, int size) {
 const char *print_udf_line(const char *line) {
     char buffer[1024];
     const char *next = udf_line_source(line, buffer, sizeof buffer);
-    output_format("%s\n", buffer);
+    output_line(buffer);
     return next;
 }
 
 void print_error_context(const char *position) {
     if (error_shown) return;
     if (position >= input_line && position < input_line + input_line_size) {
-        output_format("error in:\n%s\n", input_line);
+        output_text("error in:\n");
+        output_line(input_line);
         long offset = position - input_line;
         if (offset > 0 && offset < text_columns - 2) output_format("%*s", static_cast<int>(offset), "");
         output_text("^\n");

@@ -323,3 +323,12 @@ TEST_F(SessionTest, DumpFileWriteErrorClosesItAndReports) {
     output_text("after\n");
     EXPECT_EQ(output(), "after\n");
 }
+
+TEST_F(SessionTest, ErrorContextOfAFullLineIsNotCut) {
+    std::string line(input_line_size - 1, 'q');
+    scan(line.c_str());
+    error = 1;
+    error_shown = 0;
+    print_error_context(input_line);
+    EXPECT_EQ(output(), "error in:\n" + line + "\n^\n");
+}
