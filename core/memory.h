@@ -128,6 +128,10 @@ header *push_submatrix(header *variable, header *row_index, header *col_index, c
 header *copy_submatrix_real(header *variable, header *row_index, header *col_index);
 header *copy_submatrix_complex(header *variable, header *row_index, header *col_index);
 header *copy_submatrix_interval(header *variable, header *row_index, header *col_index);
+// A new unnamed value of the scalar kind (T_REAL, T_COMPLEX or T_INTERVAL) holding
+// the elements (i, j) at row_index[i]*var_cols + col_index[j]; a scalar when 1x1.
+header *push_selected(int kind, const double *elements, int var_cols, const int32_t *row_index, long rows,
+                      const int32_t *col_index, long cols);
 // A 1x1 view of element k (from 1, row order) of a real, complex or interval matrix variable.
 header *push_element(header *variable, long k, const char *name);
 

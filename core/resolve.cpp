@@ -34,35 +34,12 @@ static int scalar_type_of_view(int view_type) {
 
 // Copies the selected elements of a view into a new unnamed value.
 static header *materialize_view(header *view) {
-    header *variable = view_variable(view);
-    int rows = *view_rows(view), cols = *view_cols(view);
     int var_rows, var_cols;
     double *elements;
-    matrix_parts(variable, &var_rows, &var_cols, &elements);
+    matrix_parts(view_variable(view), &var_rows, &var_cols, &elements);
     if (error) return push_failure_placeholder();
-    int scalar_type = scalar_type_of_view(view->type);
-    int width = scalar_type == T_REAL ? 1 : 2;  // doubles per element
-    header *result;
-    if (rows == 1 && cols == 1) {
-        long k = static_cast<long>(view_row_indices(view)[0]) * var_cols + view_col_indices(view)[0];
-        double *source = elements + width * k;
-        if (scalar_type == T_REAL) return push_real(source[0], "");
-        if (scalar_type == T_COMPLEX) return push_complex(source[0], source[1], "");
-        return push_interval(source[0], source[1], "");
-    }
-    if (scalar_type == T_REAL) result = push_matrix(rows, cols, "");
-    else if (scalar_type == T_COMPLEX) result = push_cmatrix(rows, cols, "");
-    else result = push_imatrix(rows, cols, "");
-    if (error) return result;
-    double *target = matrix_elements(result);
-    int32_t *row_index = view_row_indices(view), *col_index = view_col_indices(view);
-    for (int i = 0; i < rows; i++)
-        for (int j = 0; j < cols; j++) {
-            long k = static_cast<long>(row_index[i]) * var_cols + col_index[j];
-            memcpy(target, elements + width * k, sizeof(double) * width);
-            target += width;
-        }
-    return result;
+    return push_selected(scalar_type_of_view(view->type), elements, var_cols, view_row_indices(view),
+                         *view_rows(view), view_col_indices(view), *view_cols(view));
 }
 
 header *resolve_value(header *h) {

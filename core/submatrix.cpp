@@ -85,6 +85,30 @@ header *push_submatrix(header *variable, header *row_index, header *col_index, c
     return view;
 }
 
+header *push_selected(int kind, const double *elements, int var_cols, const int32_t *row_index, long rows,
+                      const int32_t *col_index, long cols) {
+    int width = kind == T_REAL ? 1 : 2;  // doubles per element
+    if (rows == 1 && cols == 1) {
+        const double *source = elements + width * (static_cast<long>(row_index[0]) * var_cols + col_index[0]);
+        if (kind == T_REAL) return push_real(source[0], "");
+        if (kind == T_COMPLEX) return push_complex(source[0], source[1], "");
+        return push_interval(source[0], source[1], "");
+    }
+    header *result;
+    if (kind == T_REAL) result = push_matrix(rows, cols, "");
+    else if (kind == T_COMPLEX) result = push_cmatrix(rows, cols, "");
+    else result = push_imatrix(rows, cols, "");
+    if (error) return result;
+    double *target = matrix_elements(result);
+    for (long i = 0; i < rows; i++)
+        for (long j = 0; j < cols; j++) {
+            long k = static_cast<long>(row_index[i]) * var_cols + col_index[j];
+            memcpy(target, elements + width * k, sizeof(double) * width);
+            target += width;
+        }
+    return result;
+}
+
 // Pushes the selected elements of variable as a new unnamed value of the scalar
 // kind given (T_REAL, T_COMPLEX or T_INTERVAL), above the scratch list of indices.
 static header *copy_submatrix(header *variable, header *row_index, header *col_index, int kind) {
@@ -105,27 +129,7 @@ static header *copy_submatrix(header *variable, header *row_index, header *col_i
     char *saved_newram = newram;
     newram += scratch_bytes;
     double *elements = is_matrix(variable) ? matrix_elements(variable) : real_data(variable);
-    int width = kind == T_REAL ? 1 : 2;
-    header *result;
-    if (rows == 1 && cols == 1) {
-        double *source = elements + width * (static_cast<long>(scratch[0]) * var_cols + col_indices[0]);
-        if (kind == T_REAL) result = push_real(source[0], "");
-        else if (kind == T_COMPLEX) result = push_complex(source[0], source[1], "");
-        else result = push_interval(source[0], source[1], "");
-    } else {
-        if (kind == T_REAL) result = push_matrix(rows, cols, "");
-        else if (kind == T_COMPLEX) result = push_cmatrix(rows, cols, "");
-        else result = push_imatrix(rows, cols, "");
-        if (!error) {
-            double *target = matrix_elements(result);
-            for (long i = 0; i < rows; i++)
-                for (long j = 0; j < cols; j++) {
-                    long k = static_cast<long>(scratch[i]) * var_cols + col_indices[j];
-                    memcpy(target, elements + width * k, sizeof(double) * width);
-                    target += width;
-                }
-        }
-    }
+    header *result = push_selected(kind, elements, var_cols, scratch, rows, col_indices, cols);
     if (error) newram = saved_newram;
     return result;
 }
