@@ -4,15 +4,9 @@
 #include "frontend/frontend.h"
 #include "session/session.h"
 
-// Steps over one stored udf line, tokens included; returns the byte after its zero.
-static char *after_stored_line(char *p) {
-    while (*p) p += *p == token_number ? 9 : *p == token_command ? 5 : 1;
-    return p + 1;
-}
-
 void next_line() {
     if (run_state != 0) {
-        scan_pos = after_stored_line(scan_pos);
+        scan_pos = const_cast<char *>(after_stored_line(scan_pos));
         if (*scan_pos == token_end) run_state = 0;  // the body ran off its end
         else udf_line = scan_pos;
         return;

@@ -31,6 +31,13 @@ const char token_end = 1;
 const char token_number = 2;
 const char token_command = 3;
 
+// Steps over one stored udf line, tokens included (their operands may hold zero
+// bytes); returns the byte after the zero that ends it.
+inline const char *after_stored_line(const char *p) {
+    while (*p) p += *p == token_number ? 9 : *p == token_command ? 5 : 1;
+    return p + 1;
+}
+
 // --- main loop and statements -----------------------------------------------
 
 extern const char orven_version[];

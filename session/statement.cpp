@@ -176,8 +176,7 @@ const char *udf_line_source(const char *line, char *buffer, int size) {
         buffer[n] = 0;
         if (n == size - 1) break;
     }
-    while (*line) line += *line == token_number ? 9 : *line == token_command ? 5 : 1;
-    return line + 1;
+    return after_stored_line(line);
 }
 
 const char *print_udf_line(const char *line) {
