@@ -46,11 +46,7 @@ header *resolve_value(header *h) {
     header *v = follow_references(h);
     if (v->type == T_REFERENCE) {
         header *first = entry(newram);
-        int row = find_builtin(h->name, 0);
-        if (row >= 0) {
-            call_builtin(row, first);
-            return first;
-        }
+        if (call_builtin(h->name, 0, first)) return first;
         header *udf = find_udf(h->name);
         if (udf) {
             call_udf(udf, first, 0, 0);

@@ -1,5 +1,32 @@
-// session/print.h — printing of values in the current number format.
+// session/print.h — printing of values in the current number format, the format
+// settings and the builtins that change them.
 #pragma once
+#include <cstdint>
 #include "core/memory.h"
 
+extern int field_width;
+extern char normal_format[16];
+extern char range_format[16];
+extern double range_upper, range_lower;
+extern int column_width, per_line;
+extern int interval_width, interval_per_line, iformat_width;
+extern double frac_tolerance;
+
 void print_value(header *value);
+void print_real(double x);
+void print_complex(double re, double im);
+void print_interval(double lo, double hi);
+void print_real_matrix(header *value);
+void print_complex_matrix(header *value);
+void print_interval_matrix(header *value);
+// 0 and num/den within tol of x, or -1 when no such fraction was found.
+double rational_approx(double x, int32_t *num, int32_t *den, double tol);
+// The front end reports the text window's width (start-up and resize).
+void set_text_width(int columns);
+
+void builtin_format(header *first);
+void builtin_goodformat(header *first);
+void builtin_expformat(header *first);
+void builtin_fixedformat(header *first);
+void builtin_iformat(header *first);
+void builtin_fracformat(header *first);

@@ -1,0 +1,49 @@
+// core/engine.h — the elementwise engine: walks real, complex and interval scalars
+// and matrices of any shape, broadcasts, chooses the result kind and pushes it.
+#pragma once
+#include "core/memory.h"
+
+// Element functions read their operands through pointers to doubles (a complex
+// element is {re, im}, an interval {lo, hi}) and write their result through r.
+// A domain failure prints its message and sets error.
+typedef void (*real_binary_fn)(const double *x, const double *y, double *r);
+typedef void (*complex_binary_fn)(const double *a, const double *b, double *r);
+typedef void (*interval_binary_fn)(const double *a, const double *b, double *r);
+// Comparisons write one double, 0 or 1, whatever the operand kind.
+typedef void (*real_compare_fn)(const double *x, const double *y, double *r);
+typedef void (*complex_compare_fn)(const double *a, const double *b, double *r);
+typedef void (*interval_compare_fn)(const double *a, const double *b, double *r);
+typedef void (*real_unary_fn)(const double *x, double *r);
+typedef void (*complex_unary_fn)(const double *z, double *r);
+typedef void (*complex_to_real_fn)(const double *z, double *r);
+typedef void (*interval_unary_fn)(const double *a, double *r);
+typedef void (*interval_to_real_fn)(const double *a, double *r);
+typedef double (*double_fn)(double);
+
+// The plain double function that the apply_* entry points map through.
+extern double_fn current_double_function;
+
+// Element kinds of numeric values; none for strings and everything else.
+enum element_kind { KIND_NONE = 0, KIND_REAL = 1, KIND_COMPLEX = 2, KIND_INTERVAL = 3 };
+element_kind kind_of(const header *value);
+
+// --- core mappers: operands already resolved; they push the result and return it.
+header *map_unary(real_unary_fn fr, complex_unary_fn fc, header *value);
+header *map_unary_to_real(real_unary_fn fr, complex_to_real_fn fc, header *value);
+header *map_interval(interval_unary_fn fi, header *value);
+header *map_interval_to_real(interval_to_real_fn fi, header *value);
+header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b);
+header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b);
+
+// --- entry points: they take the first argument's address, resolve, map and move
+// the result over the arguments.
+void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first);
+void compare_operator(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *first);
+void apply_same_kind(double_fn f, complex_unary_fn fc, interval_unary_fn fi, header *argument);
+void apply_same_kind_no_interval(double_fn f, complex_unary_fn fc, header *argument);
+void apply_real_result(double_fn f, complex_to_real_fn fc, interval_unary_fn fi, header *argument);
+void apply_real_result_no_interval(double_fn f, complex_to_real_fn fc, header *argument);
+void apply_interval_bounds(real_unary_fn fr, interval_to_real_fn fi, header *argument);
+
+// The map builtin: a function name and 1 to 15 data arguments.
+void builtin_map(header *first);

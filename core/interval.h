@@ -1,0 +1,59 @@
+// core/interval.h — interval arithmetic with outward rounding, the interval
+// constructors and builtins, and the comparison tolerance builtins.
+#pragma once
+#include "core/memory.h"
+
+const double widen_up_factor = 1.0000000000000002;    // 1 + 2^-52
+const double widen_down_factor = 0.9999999999999998;  // 1 - 2^-52
+// Moves a computed lower bound down and an upper bound up; 0 stays 0.
+inline double widen_down(double x) { return x > 0 ? x * widen_down_factor : x * widen_up_factor; }
+inline double widen_up(double x) { return x > 0 ? x * widen_up_factor : x * widen_down_factor; }
+
+// Element functions on intervals {lo, hi} (the signatures of core/engine.h).
+void interval_add(const double *a, const double *b, double *r);
+void interval_subtract(const double *a, const double *b, double *r);
+void interval_multiply(const double *a, const double *b, double *r);
+void interval_divide(const double *a, const double *b, double *r);
+void interval_power(const double *a, const double *b, double *r);
+void interval_negate(const double *a, double *r);
+void interval_intersection(const double *a, const double *b, double *r);
+void interval_hull(const double *a, const double *b, double *r);
+void interval_min(const double *a, const double *b, double *r);
+void interval_max(const double *a, const double *b, double *r);
+void interval_abs(const double *a, double *r);
+void interval_sqrt(const double *a, double *r);
+void interval_log(const double *a, double *r);
+void interval_exp(const double *a, double *r);
+void interval_atan(const double *a, double *r);
+void interval_tan(const double *a, double *r);
+void interval_sin(const double *a, double *r);
+void interval_cos(const double *a, double *r);
+// Comparisons and tests, writing 0 or 1.
+void interval_equal(const double *a, const double *b, double *r);
+void interval_not_equal(const double *a, const double *b, double *r);
+void interval_less(const double *a, const double *b, double *r);
+void interval_less_equal(const double *a, const double *b, double *r);
+void interval_greater(const double *a, const double *b, double *r);
+void interval_greater_equal(const double *a, const double *b, double *r);
+void interval_about_equal(const double *a, const double *b, double *r);
+void interval_subset_equal(const double *a, const double *b, double *r);
+void interval_subset(const double *a, const double *b, double *r);
+void interval_intersects(const double *a, const double *b, double *r);
+
+// Horner evaluation of a polynomial of degree n with interval coefficients c[0..n]
+// at the interval x; with nodes t[0..n-1] the divided-difference (Newton) form.
+void interval_horner(const double *c, int n, const double *x, double *r);
+void interval_newton_horner(const double *c, const double *t, int n, const double *x, double *r);
+
+// The literal ~a~ on the value at first, and ~a,b~ on the two values from first.
+void interval_around(header *first);
+void builtin_interval(header *first);
+void builtin_expand(header *first);
+void builtin_diameter(header *first);
+void builtin_middle(header *first);
+void builtin_left(header *first);
+void builtin_right(header *first);
+void builtin_intersects(header *first);
+void builtin_epsilon(header *first);
+void builtin_setepsilon(header *first);
+void builtin_localepsilon(header *first);

@@ -1,0 +1,22 @@
+// core/matrix_ops.h — operations on whole matrices: transpose, ranges, the matrix
+// product, concatenations and the structural builtins.
+#pragma once
+#include "core/memory.h"
+
+void transpose_value(header *p);
+void make_range(header *start, header *step, header *end);
+void matrix_product(header *a, header *b);
+void concat_horizontal(header *a);  // a | b
+void concat_vertical(header *a);    // a _ b
+
+void builtin_find(header *first);
+void builtin_diag2(header *first);
+void builtin_band(header *first);
+void builtin_dup(header *first);
+void builtin_bandmult(header *first);
+void builtin_symmult(header *first);
+void builtin_stringcompare(header *first);
+
+// Minimum and maximum of n doubles with their positions (from 0, first occurrence).
+void vector_extremes(const double *x, long n, double *minimum, double *maximum, int32_t *min_position,
+                     int32_t *max_position);
