@@ -235,3 +235,35 @@ TEST_F(EvaluatorTest, BracedListsKeepEveryValue) {
     EXPECT_EQ(third->type, T_MATRIX);
     EXPECT_EQ(next_entry(third), nullptr);
 }
+
+TEST_F(EvaluatorTest, DeepNestingEndsWithAnErrorAndTheEvaluatorGoesOn) {
+    const int depth = 100000;
+    struct {
+        std::string open, middle, close;
+        int code;
+        const char *message;
+    } cases[] = {
+        {"(", "1", ")", 106, "Expression too deeply nested!\n"},
+        {"-", "1", "", 106, "Expression too deeply nested!\n"},
+        {"2^", "2", "", 106, "Expression too deeply nested!\n"},
+        {"~", "1", "~", 106, "Expression too deeply nested!\n"},
+        // Every open bracket holds an empty matrix: the area runs out first.
+        {"[", "1", "]", 2, "Stack overflow!\n"},
+    };
+    for (auto &c : cases) {
+        std::string text;
+        for (int i = 0; i < depth; i++) text += c.open;
+        text += c.middle;
+        for (int i = 0; i < depth && !c.close.empty(); i++) text += c.close;
+        error = 0;
+        memory_reset();
+        scan_pos = &text[0];
+        parse_expression();
+        EXPECT_EQ(error, c.code) << c.open;
+        EXPECT_EQ(output(), c.message) << c.open;
+        EXPECT_EQ(copy_submatrices, 0) << c.open;
+    }
+    header *h = evaluate("[7]");
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(elements(h), std::vector<double>{7});
+}
