@@ -194,9 +194,9 @@ TEST_F(EvaluatorTest, ArgumentListErrors) {
 }
 
 TEST_F(EvaluatorTest, PrimaryErrors) {
-    char command_token[8] = {token_command, 0, 0, 0, 0, 0};
+    const std::string command_token(std::string(1, token_command) + std::string(5, '\0'));
     struct {
-        const char *text;
+        std::string text;
         int code;
         const char *message;
     } cases[] = {
@@ -217,7 +217,7 @@ TEST_F(EvaluatorTest, PrimaryErrors) {
     for (auto &c : cases) {
         error = 0;
         memory_reset();
-        memcpy(input_line, c.text, strlen(c.text) + 1 > 6 ? strlen(c.text) + 1 : 6);
+        memcpy(input_line, c.text.data(), c.text.size() + 1);
         scan_pos = input_line;
         parse_expression();
         EXPECT_EQ(error, c.code) << c.text;
