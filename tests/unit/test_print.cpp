@@ -1,5 +1,6 @@
 // tests/unit/test_print.cpp — number fields, fractions, column blocks and the
 // format builtins, with all output captured through the dump file.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
