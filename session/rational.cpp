@@ -2,6 +2,7 @@
 // a walk between two bracketing fractions that takes many mediant steps at once.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include "session/print.h"
 
 // The walk runs in 64 bits and gives up as soon as a numerator or denominator
@@ -27,8 +28,8 @@ double rational_approx(double x, int32_t *num, int32_t *den, double tol) {
         if (static_cast<double>(n) != scaled) {
             q = (static_cast<double>(n_other) - x * static_cast<double>(d_other)) / (scaled - static_cast<double>(n));
             if (q <= 1) {
-                int64_t t = n; n = n_other; n_other = t;
-                t = d; d = d_other; d_other = t;
+                std::swap(n, n_other);
+                std::swap(d, d_other);
                 scaled = x * static_cast<double>(d);
             }
         }
