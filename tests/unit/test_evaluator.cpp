@@ -194,9 +194,9 @@ TEST_F(EvaluatorTest, ArgumentListErrors) {
 }
 
 TEST_F(EvaluatorTest, PrimaryErrors) {
-    char command_token[8] = {token_command, 0, 0, 0, 0, 0};
+    const std::string command_token(std::string(1, token_command) + std::string(5, '\0'));
     struct {
-        const char *text;
+        std::string text;
         int code;
         const char *message;
     } cases[] = {
@@ -217,7 +217,7 @@ TEST_F(EvaluatorTest, PrimaryErrors) {
     for (auto &c : cases) {
         error = 0;
         memory_reset();
-        memcpy(input_line, c.text, strlen(c.text) + 1 > 6 ? strlen(c.text) + 1 : 6);
+        memcpy(input_line, c.text.data(), c.text.size() + 1);
         scan_pos = input_line;
         parse_expression();
         EXPECT_EQ(error, c.code) << c.text;
@@ -234,4 +234,42 @@ TEST_F(EvaluatorTest, BracedListsKeepEveryValue) {
     header *third = next_entry(second);
     EXPECT_EQ(third->type, T_MATRIX);
     EXPECT_EQ(next_entry(third), nullptr);
+}
+
+TEST_F(EvaluatorTest, DeepNestingEndsWithAnErrorAndTheEvaluatorGoesOn) {
+    const int depth = 100000;
+    struct {
+        std::string open, middle, close;
+    } cases[] = {
+        {"(", "1", ")"},
+        {"-", "1", ""},
+        {"~", "1", "~"},
+        // These hold a value on the stack at every level, so the area may run out
+        // before the machine stack does; either way the evaluation ends cleanly.
+        {"2^", "2", ""},
+        {"[", "1", "]"},
+    };
+    for (auto &c : cases) {
+        std::string text;
+        for (int i = 0; i < depth; i++) text += c.open;
+        text += c.middle;
+        for (int i = 0; i < depth && !c.close.empty(); i++) text += c.close;
+        error = 0;
+        memory_reset();
+        scan_pos = &text[0];
+        parse_expression();
+        std::string message = output();
+        if (c.open == "2^" || c.open == "[") {
+            EXPECT_TRUE((error == 106 && message == "Expression too deeply nested!\n") ||
+                        (error == 2 && message == "Stack overflow!\n"))
+                << c.open << ": " << error << " " << message;
+        } else {
+            EXPECT_EQ(error, 106) << c.open;
+            EXPECT_EQ(message, "Expression too deeply nested!\n") << c.open;
+        }
+        EXPECT_EQ(copy_submatrices, 0) << c.open;
+    }
+    header *h = evaluate("[7]");
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(elements(h), std::vector<double>{7});
 }
