@@ -154,23 +154,25 @@ void builtin_dup(header *first) {
     shape_of(v, &rows, &cols, &elements);
     bool matrix = is_matrix_type(v->type);
     size_t element_bytes = sizeof(double) * doubles_per_element(kind);
+    const char *from = reinterpret_cast<const char *>(elements);
     header *result;
     if (matrix && rows == 1) {  // every row a copy of v
         result = push_matrix_of_kind(kind, copies, cols);
         if (error) return;
         char *out = reinterpret_cast<char *>(matrix_elements(result));
         size_t row_bytes = cols * element_bytes;
-        for (long i = 0; i < copies; i++) memcpy(out + i * row_bytes, elements, row_bytes);
-    } else if (!matrix || cols == 1) {  // row i holds copies of v(i); a scalar gives a column
-        bool column = !matrix;
-        result = column ? push_matrix_of_kind(kind, copies, 1) : push_matrix_of_kind(kind, rows, copies);
+        for (long i = 0; i < copies; i++) memcpy(out + i * row_bytes, from, row_bytes);
+    } else if (matrix && cols == 1) {  // row i holds copies of v(i)
+        result = push_matrix_of_kind(kind, rows, copies);
         if (error) return;
         char *out = reinterpret_cast<char *>(matrix_elements(result));
-        long out_rows = column ? copies : rows, out_cols = column ? 1 : copies;
-        for (long i = 0; i < out_rows; i++)
-            for (long j = 0; j < out_cols; j++)
-                memcpy(out + (i * out_cols + j) * element_bytes,
-                       reinterpret_cast<char *>(elements) + (column ? 0 : i) * element_bytes, element_bytes);
+        for (long i = 0; i < rows; i++)
+            for (long j = 0; j < copies; j++) memcpy(out + (i * copies + j) * element_bytes, from + i * element_bytes, element_bytes);
+    } else if (!matrix) {  // a scalar gives a column of copies
+        result = push_matrix_of_kind(kind, copies, 1);
+        if (error) return;
+        char *out = reinterpret_cast<char *>(matrix_elements(result));
+        for (long i = 0; i < copies; i++) memcpy(out + i * element_bytes, from, element_bytes);
     } else {
         wrong_argument();
         return;

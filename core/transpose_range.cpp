@@ -39,17 +39,6 @@ void transpose_value(header *p) {
     move_result(p, result);
 }
 
-// Number of elements of the range from s in steps of d to e; -1 when there is none
-// to speak of (a NaN operand, or infinite ones that leave the count undefined).
-static long range_count(double s, double d, double e) {
-    double q = std::fabs(e - s) / std::fabs(d) + 1 + epsilon;
-    if (std::isnan(q)) return -1;
-    if (q > 2147483647.0) return -2;
-    long n = q < 0 ? 0 : static_cast<long>(std::floor(q));  // a negative tolerance may push q below 0
-    if ((e > s && d < 0) || (e < s && d > 0)) n = 0;
-    return n;
-}
-
 void make_range(header *start, header *step, header *end) {
     header *vs = resolve_value(start);
     if (error) return;
@@ -66,22 +55,24 @@ void make_range(header *start, header *step, header *end) {
         report_error(401, "A step size of 0 is not allowed in : \n");
         return;
     }
-    long n = range_count(s, d, e);
-    if (n == -1) {
+    double q = std::fabs(e - s) / std::fabs(d) + 1 + epsilon;
+    if (std::isnan(q)) {  // a NaN operand, or infinities that leave no count
         report_error(15, "The : allows only real arguments!\n");
         return;
     }
-    if (n == -2) {
+    if (q > 2147483647.0) {
         report_error(402, "A vector can only have %d elements\n", 2147483647);
         return;
     }
+    long n = q < 0 ? 0 : static_cast<long>(std::floor(q));  // a negative tolerance may take q below 0
+    if ((e > s && d < 0) || (e < s && d > 0)) n = 0;
     header *result = push_matrix(1, n, "");
     if (error) return;
     double *x = matrix_elements(result);
     double value = s;
     for (long k = 0; k < n; k++) {
         x[k] = value;
-        value += d;  // rounding accumulates along the vector, as the sum of k steps would not
+        value += d;  // each element is the previous one plus d: rounding accumulates
     }
     move_result(start, result);
 }
