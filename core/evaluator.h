@@ -1,5 +1,5 @@
 // core/evaluator.h — the expression evaluator: parses and evaluates the text at
-// scan_pos directly onto the value stack.
+// scan_pos directly onto the value stack, one function per precedence level.
 #pragma once
 #include "core/memory.h"
 
@@ -7,3 +7,24 @@
 header *parse_expression();
 // The same, with every value left resolved to a plain value.
 header *parse_values();
+// The list after "(" or "[" up to and including the closing bracket; returns the
+// number of positional arguments and stores the number written before a ";".
+int parse_arguments(int *before_semicolon);
+// A matrix literal after "[", built in place.
+header *parse_matrix();
+
+// The precedence levels, loosest first; each returns the address of its value.
+header *parse_or();
+header *parse_and();
+header *parse_comparison();
+header *parse_range();
+header *parse_sum();
+header *parse_term();
+header *parse_primary();
+
+// Keeps only the first entry at p: drops the further values an operand produced.
+inline void keep_first_value(header *p) { newram = entry_end(p); }
+// Replaces the entry at h, the last one on the stack, by its resolved value.
+void resolve_last_in_place(header *h);
+// True (after reporting the error) when the evaluator has nested too deeply to go on.
+bool nesting_too_deep();

@@ -6,6 +6,7 @@
 #include "core/interval.h"
 #include "core/matrix_ops.h"
 #include "session/builtins.h"
+#include "session/interaction.h"
 #include "session/print.h"
 
 builtin_row builtin_table[] = {
@@ -33,6 +34,7 @@ builtin_row builtin_table[] = {
     {"fixedformat", 1, builtin_fixedformat},
     {"iformat", 1, builtin_iformat},
     {"fracformat", 1, builtin_fracformat},
+    {"wait", 1, builtin_wait},
     {nullptr, 0, nullptr},
 };
 

@@ -1,0 +1,198 @@
+// core/evaluator.cpp — the loosest precedence levels of the evaluator: braced
+// lists, ||, &&, comparisons and concatenations, ranges, sums and terms.
+#include <cstring>
+#include "core/evaluator.h"
+#include "core/matrix_ops.h"
+#include "core/operators.h"
+#include "numerics/linear_systems.h"
+#include "session/session.h"
+
+header *parse_expression() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    if (*scan_pos != '{') {
+        parse_or();
+        return p;
+    }
+    scan_pos++;
+    for (;;) {
+        parse_or();
+        if (error) return p;
+        skip_blanks();
+        if (error) return p;
+        if (*scan_pos == ',') {
+            scan_pos++;
+        } else if (*scan_pos == '}') {
+            scan_pos++;
+            return p;
+        } else {
+            report_error(104, "Error in {}!\n");
+            return p;
+        }
+    }
+}
+
+header *parse_or() {
+    header *p = entry(newram);
+    parse_and();
+    if (error) return p;
+    skip_blanks();
+    if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return p;
+    keep_first_value(p);
+    scan_pos += 2;
+    parse_or();
+    if (!error) operator_or(p);
+    return p;
+}
+
+header *parse_and() {
+    header *p = entry(newram);
+    parse_comparison();
+    if (error) return p;
+    skip_blanks();
+    if (error || scan_pos[0] != '&' || scan_pos[1] != '&') return p;
+    keep_first_value(p);
+    scan_pos += 2;
+    parse_and();
+    if (!error) operator_and(p);
+    return p;
+}
+
+// The comparison operator at scan_pos and its length, or null.
+static void (*comparison_at(const char *s, int *length))(header *) {
+    *length = 2;
+    switch (s[0]) {
+    case '<':
+        if (s[1] == '<' && s[2] == '=') {
+            *length = 3;
+            return operator_subset_equal;
+        }
+        if (s[1] == '<') return operator_subset;
+        if (s[1] == '=') return operator_less_equal;
+        if (s[1] == '>') return operator_not_equal;
+        *length = 1;
+        return operator_less;
+    case '>':
+        if (s[1] == '=') return operator_greater_equal;
+        *length = 1;
+        return operator_greater;
+    case '=':
+        return s[1] == '=' ? operator_equal : nullptr;
+    case '!':
+        return s[1] == '=' ? operator_not_equal : nullptr;
+    case '~':
+        return s[1] == '=' ? operator_about_equal : nullptr;
+    }
+    return nullptr;
+}
+
+header *parse_comparison() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    if (scan_pos[0] == '!' && scan_pos[1] != '=') {
+        scan_pos++;
+        parse_comparison();
+        if (!error) operator_not(p);
+        return p;
+    }
+    parse_range();
+    if (error) return p;
+    skip_blanks();
+    if (error) return p;
+    int length;
+    void (*compare)(header *) = comparison_at(scan_pos, &length);
+    if (compare) {
+        keep_first_value(p);
+        scan_pos += length;
+        parse_range();
+        if (!error) compare(p);
+        return p;
+    }
+    bool horizontal = scan_pos[0] == '|' && scan_pos[1] != '|';
+    if (horizontal || scan_pos[0] == '_') {
+        keep_first_value(p);
+        scan_pos++;
+        parse_comparison();
+        if (error) return p;
+        if (horizontal) concat_horizontal(p);
+        else concat_vertical(p);
+    }
+    return p;
+}
+
+header *parse_range() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    if (*scan_pos == ':') {
+        scan_pos++;
+        push_marker(1);
+        return p;
+    }
+    parse_sum();
+    if (error) return p;
+    skip_blanks();
+    if (error || *scan_pos != ':') return p;
+    scan_pos++;
+    header *second = parse_sum();
+    if (error) return p;
+    skip_blanks();
+    if (error) return p;
+    if (*scan_pos == ':') {
+        scan_pos++;
+        header *third = parse_sum();
+        if (!error) make_range(p, second, third);
+        return p;
+    }
+    header *step = push_real(1, "");
+    if (!error) make_range(p, step, second);
+    return p;
+}
+
+header *parse_sum() {
+    header *p = parse_term();
+    for (;;) {
+        if (error) return p;
+        skip_blanks();
+        if (error) return p;
+        char c = *scan_pos;
+        if (c != '+' && c != '-') return p;
+        scan_pos++;
+        parse_term();
+        if (error) return p;
+        if (c == '+') operator_add(p);
+        else operator_subtract(p);
+    }
+}
+
+header *parse_term() {
+    header *p = parse_primary();
+    for (;;) {
+        if (error) return p;
+        skip_blanks();
+        if (error) return p;
+        const char *s = scan_pos;
+        if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
+            scan_pos += s[0] == '*' ? 1 : 2;
+            parse_primary();
+            if (!error) operator_multiply(p);
+        } else if (s[0] == '/' || (s[0] == '.' && s[1] == '/')) {
+            scan_pos += s[0] == '/' ? 1 : 2;
+            parse_primary();
+            if (!error) operator_divide(p);
+        } else if (s[0] == '.') {
+            scan_pos++;
+            header *right = parse_primary();
+            if (!error) matrix_product(p, right);
+        } else if (s[0] == '\\') {
+            keep_first_value(p);
+            scan_pos++;
+            parse_primary();
+            if (!error) solve_system(p);
+        } else {
+            return p;
+        }
+    }
+}

@@ -1,0 +1,251 @@
+// core/primary.cpp — the tightest precedence levels: numbers, strings, names and
+// calls, brackets, literals, unary signs, the postfix transpose and the power.
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include "core/evaluator.h"
+#include "core/index.h"
+#include "core/interval.h"
+#include "core/matrix_ops.h"
+#include "core/operators.h"
+#include "session/builtins.h"
+#include "session/session.h"
+#include "session/udf.h"
+
+// The machine stack is the evaluator's recursion stack; deep nesting of brackets,
+// powers or calls must end with an error, not with a crash. The floor is set once,
+// a safe distance above the end of the stack the process may grow to.
+static char *stack_floor;
+
+bool nesting_too_deep() {
+    char here;
+    if (!stack_floor) {
+        struct rlimit limit;
+        long budget = 8L << 20;
+        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            budget = static_cast<long>(limit.rlim_cur);
+        if (budget > (64L << 20)) budget = 64L << 20;
+        // Room for the library calls made at the deepest level, and for the stack
+        // that was in use before the first expression.
+        budget -= budget / 4 > (2L << 20) ? (2L << 20) : budget / 4;
+        stack_floor = &here - budget;
+    }
+    if (&here >= stack_floor) return false;
+    report_error(106, "Expression too deeply nested!\n");
+    return true;
+}
+
+// A decimal number at scan_pos: digits, a decimal point, an exponent.
+static double scan_number() {
+    // The library conversion also reads hexadecimal forms, which the language does
+    // not have: "0x10" is the number 0 followed by the name x10.
+    if (scan_pos[0] == '0' && (scan_pos[1] == 'x' || scan_pos[1] == 'X')) {
+        scan_pos++;
+        return 0;
+    }
+    char *end;
+    double x = strtod(scan_pos, &end);
+    scan_pos = end;
+    return x;
+}
+
+// A number, real or with the imaginary suffix.
+static void push_number(double x) {
+    if (*scan_pos == 'i') {
+        scan_pos++;
+        push_complex(0, x, "");
+    } else {
+        push_real(x, "");
+    }
+}
+
+// A string between double quotes, or between pairs of single quotes.
+static void push_quoted() {
+    if (*scan_pos == '"') {
+        const char *start = ++scan_pos;
+        const char *end = strchr(start, '"');
+        if (!end) {
+            scan_pos += strlen(scan_pos);
+            report_error(1, "\" missing\n");
+            return;
+        }
+        scan_pos = const_cast<char *>(end + 1);
+        push_string(start, end - start, "");
+        return;
+    }
+    const char *start = scan_pos += 2;
+    const char *end = strstr(start, "''");
+    if (!end) {
+        scan_pos += strlen(scan_pos);
+        report_error(1, "'' missing\n");
+        return;
+    }
+    scan_pos = const_cast<char *>(end + 2);
+    push_string(start, end - start, "");
+}
+
+// ~a~ or ~a,b~ after the opening tilde.
+static void parse_interval_literal(header *p) {
+    parse_values();
+    if (error) return;
+    keep_first_value(p);
+    skip_blanks();
+    if (error) return;
+    if (*scan_pos == '~') {
+        scan_pos++;
+        interval_around(p);
+        return;
+    }
+    if (*scan_pos != ',') {
+        error = 1;
+        return;
+    }
+    scan_pos++;
+    header *upper = parse_values();
+    if (error) return;
+    keep_first_value(upper);
+    skip_blanks();
+    if (error) return;
+    if (*scan_pos != '~') {
+        error = 1;
+        return;
+    }
+    scan_pos++;
+    builtin_interval(p);
+}
+
+// A name and what follows it. Returns false when no transpose or power may follow.
+static bool parse_name(header *p) {
+    char name[16];
+    scan_name(name, sizeof name);
+    if (error) return false;
+    char *after_name = scan_pos;
+    skip_blanks();
+    if (error) return false;
+    char bracket = *scan_pos;
+    if (bracket == '{') {
+        scan_pos++;
+        header *position = parse_expression();
+        if (error) return false;
+        skip_blanks();
+        if (error) return false;
+        if (*scan_pos != '}') {
+            report_error(1010, "} missing!\n");
+            return false;
+        }
+        scan_pos++;
+        index_element(name, position);
+        return true;
+    }
+    int n = 0, before_semicolon = 0;
+    if (bracket == '(' || bracket == '[') {
+        scan_pos++;
+        n = parse_arguments(&before_semicolon);
+        if (error) return false;
+    } else {
+        bracket = 0;
+    }
+    if (name[0] == '_') {
+        if (bracket != '(' || !call_builtin(name + 1, n, p)) {
+            if (!error)
+                report_error(1, "%s no function or variable, or wrong argument number!\n", name);
+        }
+        return false;
+    }
+    if (bracket == '(') {
+        header *udf = find_udf(name);
+        if (udf) {
+            call_udf(udf, p, n, before_semicolon);
+            return true;
+        }
+    }
+    header *variable = find_variable(name);
+    if (bracket) {
+        if (variable) {
+            index_variable(n, variable, p);
+        } else if (bracket == '[') {
+            report_error(24, "%s no variable!\n", name);
+        } else if (!call_builtin(name, n, p) && !error) {
+            report_error(24, "%s no function or variable, or wrong argument number!\n", name);
+        }
+        return true;
+    }
+    push_reference(variable, name);
+    // A blank after a bare name keeps a following quote from being a transpose.
+    return scan_pos == after_name || *scan_pos != '\'';
+}
+
+// The value at scan_pos without its postfix transpose or power. Returns false when
+// none of these may follow.
+static bool parse_operand(header *p) {
+    const char *s = scan_pos;
+    if ((s[0] >= '0' && s[0] <= '9') || (s[0] == '.' && s[1] >= '0' && s[1] <= '9')) {
+        push_number(scan_number());
+    } else if (s[0] == token_number) {
+        double x;
+        memcpy(&x, s + 1, sizeof x);
+        scan_pos += 9;
+        push_number(x);
+    } else if (s[0] == token_command) {
+        report_error(4000, "Command name used as variable!\n");
+    } else if (is_letter(s[0]) || s[0] == '_') {
+        return parse_name(p);
+    } else if (s[0] == '#' && s[1] != '#') {
+        scan_pos++;
+        if (!call_builtin("index", 0, p) && !error)
+            report_error(24, "%s no function or variable, or wrong argument number!\n", "index");
+    } else if (s[0] == '+') {
+        scan_pos++;
+        parse_primary();
+    } else if (s[0] == '-') {
+        scan_pos++;
+        parse_primary();
+        if (!error) operator_negate(p);
+    } else if (s[0] == '(') {
+        scan_pos++;
+        parse_expression();
+        if (error) return false;
+        skip_blanks();
+        if (error) return false;
+        if (*scan_pos != ')') {
+            report_error(5, "Closing bracket ) missing!\n");
+            return false;
+        }
+        scan_pos++;
+        keep_first_value(p);
+    } else if (s[0] == '[') {
+        scan_pos++;
+        parse_matrix();
+    } else if (s[0] == '~' && s[1] != '=') {
+        scan_pos++;
+        parse_interval_literal(p);
+    } else if (s[0] == '"' || (s[0] == '\'' && s[1] == '\'')) {
+        push_quoted();
+    } else {
+        error = 1;
+    }
+    return true;
+}
+
+header *parse_primary() {
+    header *p = entry(newram);
+    if (nesting_too_deep()) return p;
+    skip_blanks();
+    if (error) return p;
+    bool postfix_allowed = parse_operand(p);
+    if (error || !postfix_allowed) return p;
+    if (*scan_pos == '\'') {
+        scan_pos++;
+        transpose_value(p);
+        return p;
+    }
+    skip_blanks();
+    if (error) return p;
+    if (scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')) {
+        scan_pos += scan_pos[0] == '^' ? 1 : 2;
+        keep_first_value(p);
+        parse_primary();
+        if (!error) operator_power(p);
+    }
+    return p;
+}

@@ -1,0 +1,147 @@
+// core/values.cpp — evaluation to plain values, and argument lists of calls and
+// index expressions.
+#include <algorithm>
+#include <cstring>
+#include "core/evaluator.h"
+#include "session/session.h"
+
+// Puts v, the resolved value of h, in h's place; the entries above h, up to
+// newram, keep their order after it. v is either a new entry on top of the stack
+// or a variable below the expression.
+static void replace_by_resolved(header *h, header *v, char *top) {
+    char *place = reinterpret_cast<char *>(h);
+    char *rest = entry_end(h);
+    char *value = reinterpret_cast<char *>(v);
+    long old_size = h->size, new_size = v->size;
+    if (value >= top) {
+        // [h][rest][v] becomes [v][rest]: drop h, then rotate v in front of the rest.
+        memmove(place, rest, newram - rest);
+        newram -= old_size;
+        std::rotate(place, place + (top - rest), newram);
+        return;
+    }
+    long grow = new_size - old_size;
+    if (grow > 0 && newram + grow > ramend) {
+        stack_overflow();
+        return;
+    }
+    memmove(rest + grow, rest, newram - rest);
+    newram += grow;
+    memmove(place, value, new_size);
+}
+
+void resolve_last_in_place(header *h) {
+    char *top = newram;
+    header *v = resolve_value(h);
+    if (error || v == h) return;
+    replace_by_resolved(h, v, top);
+}
+
+header *parse_values() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    if (*scan_pos == '{') {
+        scan_pos++;
+        int saved_copy = copy_submatrices;
+        for (bool first = true;; first = false) {
+            header *element = entry(newram);
+            if (first) copy_submatrices = 1;
+            parse_or();
+            if (first) copy_submatrices = saved_copy;
+            if (error) return p;
+            keep_first_value(element);
+            resolve_last_in_place(element);
+            if (error) return p;
+            skip_blanks();
+            if (error) return p;
+            if (*scan_pos == ',') {
+                scan_pos++;
+            } else if (*scan_pos == '}') {
+                scan_pos++;
+                return p;
+            } else {
+                report_error(104, "Error in {}!\n");
+                return p;
+            }
+        }
+    }
+    parse_or();
+    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
+        char *top = newram;
+        header *v = resolve_value(h);
+        if (error) break;
+        if (v != h) replace_by_resolved(h, v, top);
+    }
+    return p;
+}
+
+static int entries_between(header *first) {
+    int n = 0;
+    for (char *q = reinterpret_cast<char *>(first); q < newram; q += entry(q)->size) n++;
+    return n;
+}
+
+// The body of parse_arguments; the caller restores the copy flag on every way out.
+static int parse_argument_list(int *before_semicolon) {
+    int n = 0;
+    bool named = false;
+    for (;;) {
+        skip_blanks();
+        if (error) return n;
+        if (*scan_pos == ')' || *scan_pos == ']') {
+            scan_pos++;
+            return n;
+        }
+        header *argument = entry(newram);
+        if (*scan_pos == ',') {
+            push_reference(nullptr, "");
+        } else {
+            parse_expression();
+            if (error) return n;
+            skip_blanks();
+            if (error) return n;
+        }
+        if (error) return n;
+        if (scan_pos[0] == '=' && scan_pos[1] != '=') {
+            scan_pos++;
+            header *value = parse_values();
+            if (error) return n;
+            keep_first_value(value);
+            memcpy(value->name, argument->name, sizeof value->name);
+            value->xor_hash = argument->xor_hash;
+            move_result(argument, value);
+            named = true;
+        } else if (named) {
+            report_error(2700, "Illegal parameter after named parameter!\n");
+            return n;
+        } else {
+            n += entries_between(argument);
+        }
+        if (n > 19) {
+            report_error(56, "To many arguments!\n");
+            return n;
+        }
+        if (*scan_pos == ';') {
+            *before_semicolon = n;
+            scan_pos++;
+        } else if (*scan_pos == ',') {
+            scan_pos++;
+        } else if (*scan_pos == ')' || *scan_pos == ']') {
+            scan_pos++;
+            return n;
+        } else {
+            report_error(19, "Error in arguments!\n");
+            return n;
+        }
+    }
+}
+
+int parse_arguments(int *before_semicolon) {
+    int saved_copy = copy_submatrices;
+    copy_submatrices = 1;
+    *before_semicolon = 0;
+    int n = parse_argument_list(before_semicolon);
+    copy_submatrices = saved_copy;
+    return n;
+}
