@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 #include "frontend/terminal/terminal.h"
 #include "frontend/terminal/tty.h"
+#include "session/print.h"
 
 int tty_interactive, tty_output_terminal;
 volatile sig_atomic_t tty_cursor_hidden;
@@ -48,7 +49,9 @@ static int terminal_width() {
 void tty_apply_resize() {
     if (!resize_pending) return;
     resize_pending = 0;
-    if (tty_output_terminal) text_columns = terminal_width();
+    if (!tty_output_terminal) return;
+    text_columns = terminal_width();
+    set_text_width(text_columns);
 }
 
 // Only async-signal-safe calls from here to the end of the handlers.
@@ -136,6 +139,7 @@ void terminal_open() {
         raw_settings.c_cc[VTIME] = 0;
     }
     text_columns = tty_output_terminal ? terminal_width() : 80;
+    set_text_width(text_columns);
 
     install(SIGINT, on_interrupt, 0);  // no SA_RESTART: a waiting read must return
     install(SIGWINCH, on_resize, SA_RESTART);
