@@ -52,20 +52,6 @@ static bool fetch_operands(header *first, bool join_strings, header **va, header
     }
 }
 
-// Shape of a resolved numeric value; a scalar counts as 1 x 1.
-static void shape_of(header *v, long *rows, long *cols) {
-    if (is_matrix_type(v->type)) {
-        *rows = matrix_dims(v)->rows;
-        *cols = matrix_dims(v)->cols;
-    } else {
-        *rows = *cols = 1;
-    }
-}
-
-static const char *element_bytes_of(header *v) {
-    return reinterpret_cast<const char *>(is_matrix_type(v->type) ? matrix_elements(v) : real_data(v));
-}
-
 void concat_horizontal(header *a) {
     header *va, *vb;
     if (!fetch_operands(a, true, &va, &vb)) return;
@@ -76,8 +62,9 @@ void concat_horizontal(header *a) {
         return;
     }
     long ra, ca, rb, cb;
-    shape_of(va, &ra, &ca);
-    shape_of(vb, &rb, &cb);
+    double *elements_a, *elements_b;
+    value_shape(va, &ra, &ca, &elements_a);
+    value_shape(vb, &rb, &cb, &elements_b);
     if (ca != 0 && ra != rb) {
         report_error(26, "Wrong argument\n");
         return;
@@ -87,7 +74,8 @@ void concat_horizontal(header *a) {
     if (error) return;
     size_t element_bytes = sizeof(double) * doubles_per_element(kind);
     size_t row_a = ca * element_bytes, row_b = cb * element_bytes;
-    const char *from_a = element_bytes_of(va), *from_b = element_bytes_of(vb);
+    const char *from_a = reinterpret_cast<const char *>(elements_a);
+    const char *from_b = reinterpret_cast<const char *>(elements_b);
     char *to = reinterpret_cast<char *>(matrix_elements(result));
     for (long i = 0; i < rb; i++) {
         memcpy(to, from_a + i * row_a, row_a);
@@ -101,8 +89,9 @@ void concat_vertical(header *a) {
     header *va, *vb;
     if (!fetch_operands(a, false, &va, &vb)) return;
     long ra, ca, rb, cb;
-    shape_of(va, &ra, &ca);
-    shape_of(vb, &rb, &cb);
+    double *elements_a, *elements_b;
+    value_shape(va, &ra, &ca, &elements_a);
+    value_shape(vb, &rb, &cb, &elements_b);
     if (ra != 0 && ca != cb) {
         report_error(26, "Wrong argument\n");
         return;
@@ -114,7 +103,7 @@ void concat_vertical(header *a) {
     // With ra = 0 a has no elements, whatever its column count.
     size_t bytes_a = ra * ca * element_bytes, bytes_b = rb * cb * element_bytes;
     char *to = reinterpret_cast<char *>(matrix_elements(result));
-    memcpy(to, element_bytes_of(va), bytes_a);
-    memcpy(to + bytes_a, element_bytes_of(vb), bytes_b);
+    memcpy(to, elements_a, bytes_a);
+    memcpy(to + bytes_a, elements_b, bytes_b);
     move_result(a, result);
 }

@@ -23,6 +23,18 @@ inline value_kind value_kind_of(const header *v) {
 
 inline bool is_matrix_type(int type) { return type == T_MATRIX || type == T_CMATRIX || type == T_IMATRIX; }
 
+// Shape and elements of a resolved numeric value; a scalar counts as 1 x 1.
+inline void value_shape(header *v, long *rows, long *cols, double **elements) {
+    if (is_matrix_type(v->type)) {
+        *rows = matrix_dims(v)->rows;
+        *cols = matrix_dims(v)->cols;
+        *elements = matrix_elements(v);
+    } else {
+        *rows = *cols = 1;
+        *elements = real_data(v);
+    }
+}
+
 // Doubles per element: a complex number and an interval take two.
 inline int doubles_per_element(value_kind kind) { return kind == VALUE_REAL ? 1 : 2; }
 

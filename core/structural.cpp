@@ -24,14 +24,6 @@ static bool resolve_arguments(header *first, int count, header **values) {
     return true;
 }
 
-// Shape and elements of a resolved numeric value; a scalar counts as 1 x 1.
-static void shape_of(header *v, long *rows, long *cols, double **elements) {
-    int r, c;
-    matrix_parts(v, &r, &c, elements);
-    *rows = r;
-    *cols = c;
-}
-
 // A diagonal offset: the real truncated toward zero. Values beyond 32 bits are
 // clamped, which selects the same diagonals (none, or all) as the value itself;
 // a NaN is no offset at all.
@@ -60,8 +52,8 @@ void builtin_find(header *first) {
     }
     long v_rows, v_cols, x_rows, x_cols;
     double *vd, *xd;
-    shape_of(v, &v_rows, &v_cols, &vd);
-    shape_of(x, &x_rows, &x_cols, &xd);
+    value_shape(v, &v_rows, &v_cols, &vd);
+    value_shape(x, &x_rows, &x_cols, &xd);
     if (v_rows != 1 && v_cols != 1) {
         wrong_argument();
         return;
@@ -91,7 +83,7 @@ void builtin_diag2(header *first) {
     }
     long rows, cols;
     double *elements;
-    shape_of(a, &rows, &cols, &elements);
+    value_shape(a, &rows, &cols, &elements);
     value_kind kind = value_kind_of(a);
     int width = doubles_per_element(kind);
     // Row i meets the diagonal in column i + offset; rows before column 0 are skipped.
@@ -119,7 +111,7 @@ void builtin_band(header *first) {
     }
     long rows, cols;
     double *elements;
-    shape_of(a, &rows, &cols, &elements);
+    value_shape(a, &rows, &cols, &elements);
     value_kind kind = value_kind_of(a);
     int width = doubles_per_element(kind);
     header *result = push_matrix_of_kind(kind, rows, cols);
@@ -151,7 +143,7 @@ void builtin_dup(header *first) {
     long copies = static_cast<long>(n);
     long rows, cols;
     double *elements;
-    shape_of(v, &rows, &cols, &elements);
+    value_shape(v, &rows, &cols, &elements);
     bool matrix = is_matrix_type(v->type);
     size_t element_bytes = sizeof(double) * doubles_per_element(kind);
     const char *from = reinterpret_cast<const char *>(elements);
