@@ -27,7 +27,10 @@ void operator_not(header *first);
 
 // Real and complex element rules shared with the matrix product and the builtins.
 void real_add(const double *x, const double *y, double *r);
+void real_subtract(const double *x, const double *y, double *r);
 void real_multiply(const double *x, const double *y, double *r);
+void real_divide(const double *x, const double *y, double *r);
+void real_negate(const double *x, double *r);
 void complex_add(const double *a, const double *b, double *r);
 void complex_subtract(const double *a, const double *b, double *r);
 void complex_multiply(const double *a, const double *b, double *r);

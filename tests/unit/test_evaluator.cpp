@@ -80,7 +80,7 @@ TEST_F(EvaluatorTest, MatrixLiteralsPadWidenAndConvert) {
     expect_matrix(evaluate("[1,2;3]"), T_MATRIX, 2, 2, {1, 2, 3, 0});
     expect_matrix(evaluate("[1;2,3]"), T_MATRIX, 2, 2, {1, 0, 2, 3});
     expect_matrix(evaluate("[1 2 3]"), T_MATRIX, 1, 3, {1, 2, 3});
-    expect_matrix(evaluate("[1 -2]"), T_MATRIX, 1, 1, {-1});
+    expect_matrix(evaluate("[1 -2]", false), T_MATRIX, 1, 1, {-1});
     expect_matrix(evaluate("[]"), T_MATRIX, 0, 0, {});
     expect_matrix(evaluate("[;;]"), T_MATRIX, 0, 0, {});
     expect_matrix(evaluate("[1,2i]"), T_CMATRIX, 1, 2, {1, 0, 0, 2});
