@@ -16,8 +16,8 @@ static header *push_unnamed_scalar(header *v) {
 void transpose_value(header *p) {
     header *v = resolve_value(p);
     if (error) return;
-    value_kind kind = value_kind_of(v);
-    if (kind == VALUE_NONE) {
+    element_kind kind = kind_of(v);
+    if (kind == KIND_NONE) {
         report_error(24, "' not defined for this value!\n");
         return;
     }
