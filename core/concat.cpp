@@ -38,7 +38,8 @@ static bool fetch_operands(header *first, bool join_strings, header **va, header
         if (join_strings && (*va)->type == T_STRING && (*vb)->type == T_STRING) return true;
         element_kind kind_a = kind_of(*va), kind_b = kind_of(*vb);
         if (kind_a == kind_b && kind_a != KIND_NONE) return true;
-        // Complex beside interval; a second pass is only ever needed once.
+        // Complex beside interval, an operand of no kind, or kinds that still
+        // differ after one conversion.
         if (kind_a == KIND_NONE || kind_b == KIND_NONE || (kind_a != KIND_REAL && kind_b != KIND_REAL) ||
             conversions > 0) {
             report_error(26, "Wrong argument\n");
