@@ -49,7 +49,7 @@ static header *insert_udf(header *target, header *udf) {
         report_error(500, "Memory overflow.\n");
         return udf;
     }
-    take_name(udf, target->name, target->xor_hash);  // the target moves with the stack
+    take_name(udf, target->name, target->xor_hash);  // before the move shifts the target
     shift_above(ramstart, size);
     memmove(ramstart, reinterpret_cast<char *>(udf) + size, static_cast<size_t>(size));
     udftop += size;
@@ -60,6 +60,7 @@ static header *insert_udf(header *target, header *udf) {
     return entry(ramstart);
 }
 
+// Entries from endlocal up are temporaries, never variables of the frame.
 static bool is_local(header *variable) {
     char *p = reinterpret_cast<char *>(variable);
     return p >= startlocal && p < endlocal;
