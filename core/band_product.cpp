@@ -81,7 +81,7 @@ static bool fetch_band_operands(header *first, band_operands *o) {
 }
 
 static header *push_band_result(const band_operands &o) {
-    return push_matrix_of_kind(o.a_complex || o.b_complex ? VALUE_COMPLEX : VALUE_REAL, o.n, o.p);
+    return push_matrix_of_kind(o.a_complex || o.b_complex ? KIND_COMPLEX : KIND_REAL, o.n, o.p);
 }
 
 // Row i of the product from column `from` on, into the result entry.

@@ -36,17 +36,18 @@ static bool fetch_operands(header *first, bool join_strings, header **va, header
         *vb = resolve_value(second);
         if (error) return false;
         if (join_strings && (*va)->type == T_STRING && (*vb)->type == T_STRING) return true;
-        value_kind kind_a = value_kind_of(*va), kind_b = value_kind_of(*vb);
-        if (kind_a == kind_b && kind_a != VALUE_NONE) return true;
-        // Complex beside interval; a second pass is only ever needed once.
-        if (kind_a == VALUE_NONE || kind_b == VALUE_NONE || (kind_a != VALUE_REAL && kind_b != VALUE_REAL) ||
+        element_kind kind_a = kind_of(*va), kind_b = kind_of(*vb);
+        if (kind_a == kind_b && kind_a != KIND_NONE) return true;
+        // Complex beside interval, an operand of no kind, or kinds that still
+        // differ after one conversion.
+        if (kind_a == KIND_NONE || kind_b == KIND_NONE || (kind_a != KIND_REAL && kind_b != KIND_REAL) ||
             conversions > 0) {
             report_error(26, "Wrong argument\n");
             return false;
         }
         newram = top;  // drop what resolving pushed; the conversion moves everything above
-        header *real_operand = kind_a == VALUE_REAL ? first : second;
-        if (kind_a == VALUE_COMPLEX || kind_b == VALUE_COMPLEX) make_complex(real_operand);
+        header *real_operand = kind_a == KIND_REAL ? first : second;
+        if (kind_a == KIND_COMPLEX || kind_b == KIND_COMPLEX) make_complex(real_operand);
         else make_interval(real_operand);
         if (error) return false;
     }
@@ -69,7 +70,7 @@ void concat_horizontal(header *a) {
         report_error(26, "Wrong argument\n");
         return;
     }
-    value_kind kind = value_kind_of(va);
+    element_kind kind = kind_of(va);
     header *result = push_matrix_of_kind(kind, rb, ca + cb);
     if (error) return;
     size_t element_bytes = sizeof(double) * doubles_per_element(kind);
@@ -96,7 +97,7 @@ void concat_vertical(header *a) {
         report_error(26, "Wrong argument\n");
         return;
     }
-    value_kind kind = value_kind_of(va);
+    element_kind kind = kind_of(va);
     header *result = push_matrix_of_kind(kind, ra + rb, cb);
     if (error) return;
     size_t element_bytes = sizeof(double) * doubles_per_element(kind);

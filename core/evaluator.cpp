@@ -7,18 +7,22 @@
 #include "numerics/linear_systems.h"
 #include "session/session.h"
 
-header *parse_expression() {
+header *parse_braced_list(bool plain_values) {
     header *p = entry(newram);
-    skip_blanks();
-    if (error) return p;
-    if (*scan_pos != '{') {
-        parse_or();
-        return p;
-    }
     scan_pos++;
-    for (;;) {
+    int saved_copy = copy_submatrices;
+    for (bool first = true;; first = false) {
+        header *element = entry(newram);
+        if (plain_values && first) copy_submatrices = 1;
         parse_or();
+        if (plain_values && first) copy_submatrices = saved_copy;
         if (error) return p;
+        if (plain_values) {
+            // Each element gives exactly one plain value.
+            keep_first_value(element);
+            resolve_last_in_place(element);
+            if (error) return p;
+        }
         skip_blanks();
         if (error) return p;
         if (*scan_pos == ',') {
@@ -31,6 +35,15 @@ header *parse_expression() {
             return p;
         }
     }
+}
+
+header *parse_expression() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    if (*scan_pos == '{') return parse_braced_list(false);
+    parse_or();
+    return p;
 }
 
 header *parse_or() {

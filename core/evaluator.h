@@ -13,6 +13,10 @@ int parse_arguments(int *before_semicolon);
 // A matrix literal after "[", built in place.
 header *parse_matrix();
 
+// A braced list after its "{": every value of every element, or with plain_values
+// exactly one resolved value per element.
+header *parse_braced_list(bool plain_values);
+
 // The precedence levels, loosest first; each returns the address of its value.
 header *parse_or();
 header *parse_and();

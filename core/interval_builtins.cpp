@@ -6,8 +6,8 @@
 #include "core/interval.h"
 #include "session/session.h"
 
-static bool is_real_kind(const header *h) { return h->type == T_REAL || h->type == T_MATRIX; }
-static bool is_interval_kind(const header *h) { return h->type == T_INTERVAL || h->type == T_IMATRIX; }
+static bool is_real_kind(const header *h) { return kind_of(h) == KIND_REAL; }
+static bool is_interval_kind(const header *h) { return kind_of(h) == KIND_INTERVAL; }
 
 // An unnamed interval value of the shape of like: a scalar for a scalar, else a matrix.
 static header *push_interval_shaped(const header *like, int rows, int cols) {

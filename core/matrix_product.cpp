@@ -166,15 +166,15 @@ void matrix_product(header *a, header *b) {
         report_error(8, "Cannot multiply these!\n");
         return;
     }
-    value_kind kind_a = value_kind_of(va), kind_b = value_kind_of(vb);
-    value_kind kind = kind_a > kind_b ? kind_a : kind_b;
+    element_kind kind_a = kind_of(va), kind_b = kind_of(vb);
+    element_kind kind = kind_a > kind_b ? kind_a : kind_b;
     header *result = push_matrix_of_kind(kind, n, p);
     if (error) return;
     const double *x = matrix_elements(va), *y = matrix_elements(vb);
     double *z = matrix_elements(result);
-    if (kind == VALUE_REAL) real_product(x, y, z, n, m, p);
-    else if (kind == VALUE_COMPLEX) complex_product(x, kind_a == VALUE_COMPLEX, y, kind_b == VALUE_COMPLEX, z, n, m, p);
-    else interval_product(x, kind_a == VALUE_INTERVAL, y, kind_b == VALUE_INTERVAL, z, n, m, p);
+    if (kind == KIND_REAL) real_product(x, y, z, n, m, p);
+    else if (kind == KIND_COMPLEX) complex_product(x, kind_a == KIND_COMPLEX, y, kind_b == KIND_COMPLEX, z, n, m, p);
+    else interval_product(x, kind_a == KIND_INTERVAL, y, kind_b == KIND_INTERVAL, z, n, m, p);
     if (error) return;
     move_result(a, result);
 }

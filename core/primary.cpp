@@ -59,28 +59,19 @@ static void push_number(double x) {
     }
 }
 
-// A string between double quotes, or between pairs of single quotes.
+// A string between double quotes, or between pairs of single quotes; there is no
+// escape character.
 static void push_quoted() {
-    if (*scan_pos == '"') {
-        const char *start = ++scan_pos;
-        const char *end = strchr(start, '"');
-        if (!end) {
-            scan_pos += strlen(scan_pos);
-            report_error(1, "\" missing\n");
-            return;
-        }
-        scan_pos = const_cast<char *>(end + 1);
-        push_string(start, end - start, "");
-        return;
-    }
-    const char *start = scan_pos += 2;
-    const char *end = strstr(start, "''");
+    const char *quote = *scan_pos == '"' ? "\"" : "''";
+    size_t quote_length = strlen(quote);
+    const char *start = scan_pos += quote_length;
+    const char *end = strstr(start, quote);
     if (!end) {
         scan_pos += strlen(scan_pos);
-        report_error(1, "'' missing\n");
+        report_error(1, "%s missing\n", quote);
         return;
     }
-    scan_pos = const_cast<char *>(end + 2);
+    scan_pos = const_cast<char *>(end + quote_length);
     push_string(start, end - start, "");
 }
 

@@ -38,15 +38,15 @@ static bool offset_argument(header *v, long *offset) {
 }
 
 static bool real_or_complex(header *v) {
-    value_kind kind = value_kind_of(v);
-    return kind == VALUE_REAL || kind == VALUE_COMPLEX;
+    element_kind kind = kind_of(v);
+    return kind == KIND_REAL || kind == KIND_COMPLEX;
 }
 
 void builtin_find(header *first) {
     header *values[2];
     if (!resolve_arguments(first, 2, values)) return;
     header *v = values[0], *x = values[1];
-    if (value_kind_of(v) != VALUE_REAL || value_kind_of(x) != VALUE_REAL) {
+    if (kind_of(v) != KIND_REAL || kind_of(x) != KIND_REAL) {
         wrong_argument();
         return;
     }
@@ -84,7 +84,7 @@ void builtin_diag2(header *first) {
     long rows, cols;
     double *elements;
     value_shape(a, &rows, &cols, &elements);
-    value_kind kind = value_kind_of(a);
+    element_kind kind = kind_of(a);
     int width = doubles_per_element(kind);
     // Row i meets the diagonal in column i + offset; rows before column 0 are skipped.
     long first_row = offset < 0 ? -offset : 0;
@@ -112,7 +112,7 @@ void builtin_band(header *first) {
     long rows, cols;
     double *elements;
     value_shape(a, &rows, &cols, &elements);
-    value_kind kind = value_kind_of(a);
+    element_kind kind = kind_of(a);
     int width = doubles_per_element(kind);
     header *result = push_matrix_of_kind(kind, rows, cols);
     if (error) return;
@@ -130,8 +130,8 @@ void builtin_dup(header *first) {
     header *values[2];
     if (!resolve_arguments(first, 2, values)) return;
     header *v = values[0], *count_value = values[1];
-    value_kind kind = value_kind_of(v);
-    if (count_value->type != T_REAL || kind == VALUE_NONE) {
+    element_kind kind = kind_of(v);
+    if (count_value->type != T_REAL || kind == KIND_NONE) {
         wrong_argument();
         return;
     }

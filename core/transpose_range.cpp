@@ -1,6 +1,5 @@
 // core/transpose_range.cpp — the postfix transpose p' and the ranges a:b and a:s:b.
 #include <cmath>
-#include <cstring>
 #include "core/matrix_kinds.h"
 #include "core/matrix_ops.h"
 #include "session/session.h"
@@ -16,8 +15,8 @@ static header *push_unnamed_scalar(header *v) {
 void transpose_value(header *p) {
     header *v = resolve_value(p);
     if (error) return;
-    value_kind kind = value_kind_of(v);
-    if (kind == VALUE_NONE) {
+    element_kind kind = kind_of(v);
+    if (kind == KIND_NONE) {
         report_error(24, "' not defined for this value!\n");
         return;
     }
@@ -30,12 +29,12 @@ void transpose_value(header *p) {
     long rows = matrix_dims(v)->rows, cols = matrix_dims(v)->cols;
     header *result = push_matrix_of_kind(kind, cols, rows);
     if (error) return;
-    size_t element_bytes = sizeof(double) * doubles_per_element(kind);
-    const char *source = reinterpret_cast<const char *>(matrix_elements(v));
-    char *target = reinterpret_cast<char *>(matrix_elements(result));
+    int width = doubles_per_element(kind);
+    const double *source = matrix_elements(v);
+    double *target = matrix_elements(result);
     for (long i = 0; i < rows; i++)
         for (long j = 0; j < cols; j++)
-            memcpy(target + (j * rows + i) * element_bytes, source + (i * cols + j) * element_bytes, element_bytes);
+            for (int w = 0; w < width; w++) target[(j * rows + i) * width + w] = source[(i * cols + j) * width + w];
     move_result(p, result);
 }
 

@@ -41,31 +41,7 @@ header *parse_values() {
     header *p = entry(newram);
     skip_blanks();
     if (error) return p;
-    if (*scan_pos == '{') {
-        scan_pos++;
-        int saved_copy = copy_submatrices;
-        for (bool first = true;; first = false) {
-            header *element = entry(newram);
-            if (first) copy_submatrices = 1;
-            parse_or();
-            if (first) copy_submatrices = saved_copy;
-            if (error) return p;
-            keep_first_value(element);
-            resolve_last_in_place(element);
-            if (error) return p;
-            skip_blanks();
-            if (error) return p;
-            if (*scan_pos == ',') {
-                scan_pos++;
-            } else if (*scan_pos == '}') {
-                scan_pos++;
-                return p;
-            } else {
-                report_error(104, "Error in {}!\n");
-                return p;
-            }
-        }
-    }
+    if (*scan_pos == '{') return parse_braced_list(true);
     parse_or();
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
         char *top = newram;

@@ -1,5 +1,6 @@
 // tests/unit/test_matrix_ops.cpp — transpose, ranges, the matrix product, the
 // concatenations and the structural builtins on values pushed into the area.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "core/interval.h"
 #include "core/matrix_ops.h"
 #include "memory_fixture.h"
 
@@ -242,6 +244,55 @@ TEST_F(MatrixOpsTest, ProductFailures) {
     expect_result_at(x);
     expect_dims(x, T_MATRIX, 40, 40);
     EXPECT_EQ(elements_of(x)[40 * 40 - 1], 2);
+}
+
+TEST_F(MatrixOpsTest, IntervalProductAddsWidenedTermsInOrderFromZero) {
+    // Each element: [0, 0], then the interval sum with each interval product in
+    // increasing k, a real factor x taking part as [x, x].
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> uniform(-4, 4);
+    const long n = 3, m = 5, p = 2;
+    for (int real_side = 0; real_side < 3; real_side++) {  // 0 none, 1 a, 2 b
+        SCOPED_TRACE(real_side);
+        memory_reset();
+        std::vector<double> a, b;
+        for (long e = 0; e < n * m; e++) {
+            double x = uniform(random), y = uniform(random);
+            if (real_side == 1) a.push_back(x);
+            else a.insert(a.end(), {std::min(x, y), std::max(x, y)});
+        }
+        for (long e = 0; e < m * p; e++) {
+            double x = uniform(random), y = uniform(random);
+            if (real_side == 2) b.push_back(x);
+            else b.insert(b.end(), {std::min(x, y), std::max(x, y)});
+        }
+        header *x = real_side == 1 ? real_matrix(n, m, a) : pair_matrix(T_IMATRIX, n, m, a);
+        if (real_side == 2) real_matrix(m, p, b);
+        else pair_matrix(T_IMATRIX, m, p, b);
+        matrix_product(x, next_entry(x));
+        expect_result_at(x);
+        expect_dims(x, T_IMATRIX, n, p);
+        std::vector<double> r = elements_of(x);
+        for (long i = 0; i < n; i++)
+            for (long j = 0; j < p; j++) {
+                double sum[2] = {0.0, 0.0};
+                for (long k = 0; k < m; k++) {
+                    double u[2], v[2], term[2], next[2];
+                    long ea = i * m + k, eb = k * p + j;
+                    u[0] = real_side == 1 ? a[ea] : a[2 * ea];
+                    u[1] = real_side == 1 ? a[ea] : a[2 * ea + 1];
+                    v[0] = real_side == 2 ? b[eb] : b[2 * eb];
+                    v[1] = real_side == 2 ? b[eb] : b[2 * eb + 1];
+                    interval_multiply(u, v, term);
+                    interval_add(sum, term, next);
+                    sum[0] = next[0];
+                    sum[1] = next[1];
+                }
+                ASSERT_EQ(error, 0);
+                EXPECT_EQ(r[2 * (i * p + j)], sum[0]);
+                EXPECT_EQ(r[2 * (i * p + j) + 1], sum[1]);
+            }
+    }
 }
 
 // --- transpose ------------------------------------------------------------------
