@@ -1,7 +1,7 @@
 // core/interval_compare.cpp — comparisons of intervals, the tolerance comparison
 // on both bounds, and the inclusion and overlap tests; each writes 0 or 1.
-#include <cmath>
 #include "core/interval.h"
+#include "core/operators.h"
 #include "session/session.h"
 
 void interval_equal(const double *a, const double *b, double *r) { *r = a[0] == b[0] && a[1] == b[1]; }
@@ -15,13 +15,6 @@ void interval_less_equal(const double *a, const double *b, double *r) { *r = a[1
 void interval_greater(const double *a, const double *b, double *r) { *r = a[0] > b[1]; }
 
 void interval_greater_equal(const double *a, const double *b, double *r) { *r = a[0] >= b[1]; }
-
-// x ~= y relative to x, with values below epsilon counting as zero.
-static bool about_equal(double x, double y) {
-    if (fabs(x) < epsilon) return fabs(y) < epsilon;
-    if (fabs(y) < epsilon) return false;
-    return fabs(x - y) / fabs(x) < epsilon;
-}
 
 void interval_about_equal(const double *a, const double *b, double *r) {
     *r = about_equal(a[0], b[0]) && about_equal(a[1], b[1]);

@@ -95,8 +95,7 @@ static void real_greater_equal(const double *x, const double *y, double *r) { *r
 static void complex_equal(const double *a, const double *b, double *r) { *r = a[0] == b[0] && a[1] == b[1]; }
 static void complex_not_equal(const double *a, const double *b, double *r) { *r = !(a[0] == b[0] && a[1] == b[1]); }
 
-// x ~= y relative to x, with the tolerance epsilon; values below it count as 0.
-static bool about_equal(double x, double y) {
+bool about_equal(double x, double y) {
     if (fabs(x) < epsilon) return fabs(y) < epsilon;
     if (fabs(y) < epsilon) return false;
     return fabs(x - y) / fabs(x) < epsilon;

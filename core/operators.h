@@ -25,6 +25,9 @@ void operator_subset(header *first);        // <<
 void operator_negate(header *first);
 void operator_not(header *first);
 
+// x ~= y relative to x, with the tolerance epsilon; values below it count as 0.
+bool about_equal(double x, double y);
+
 // Real and complex element rules shared with the matrix product and the builtins.
 void real_add(const double *x, const double *y, double *r);
 void real_subtract(const double *x, const double *y, double *r);
