@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "core/memory.h"
 #include "session/session.h"
 
@@ -40,6 +41,19 @@ protected:
         fclose(dump_file);
         dump_file = tmpfile();
         return text;
+    }
+    // The elements of a numeric value, two doubles each for complex and interval kinds.
+    std::vector<double> elements(header *h) {
+        int rows, cols;
+        double *data;
+        matrix_parts(h, &rows, &cols, &data);
+        int per = (h->type == T_MATRIX || h->type == T_REAL) ? 1 : 2;
+        return std::vector<double>(data, data + static_cast<long>(rows) * cols * per);
+    }
+    void expect_shape(header *h, int type, int rows, int cols) {
+        EXPECT_EQ(h->type, type);
+        EXPECT_EQ(matrix_dims(h)->rows, rows);
+        EXPECT_EQ(matrix_dims(h)->cols, cols);
     }
     // Leaves exactly free_bytes between newram and ramend.
     void leave_free(long free_bytes) { ramend = newram + free_bytes; }

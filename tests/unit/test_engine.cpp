@@ -40,18 +40,6 @@ protected:
         for (int k = 0; k < rows * cols; k++) v.push_back(start + k);
         return matrix(T_MATRIX, rows, cols, v);
     }
-    std::vector<double> elements(header *h) {
-        int rows, cols;
-        double *data;
-        matrix_parts(h, &rows, &cols, &data);
-        int per = (h->type == T_MATRIX || h->type == T_REAL) ? 1 : 2;
-        return std::vector<double>(data, data + static_cast<long>(rows) * cols * per);
-    }
-    void expect_shape(header *h, int type, int rows, int cols) {
-        EXPECT_EQ(h->type, type);
-        EXPECT_EQ(matrix_dims(h)->rows, rows);
-        EXPECT_EQ(matrix_dims(h)->cols, cols);
-    }
     // Evaluates one expression with every value resolved.
     header *evaluate(const char *text) {
         error = 0;

@@ -17,13 +17,6 @@ protected:
         run_state = 0;
         return plain ? parse_values() : parse_expression();
     }
-    std::vector<double> elements(header *h) {
-        int rows, cols;
-        double *data;
-        matrix_parts(h, &rows, &cols, &data);
-        int per = (h->type == T_MATRIX || h->type == T_REAL) ? 1 : 2;
-        return std::vector<double>(data, data + static_cast<long>(rows) * cols * per);
-    }
     void expect_matrix(header *h, int type, int rows, int cols, std::vector<double> values) {
         ASSERT_EQ(error, 0) << output();
         EXPECT_EQ(h->type, type);

@@ -101,18 +101,6 @@ protected:
         for (size_t k = 0; k < values.size(); k++) matrix_elements(h)[k] = values[k];
         return h;
     }
-    std::vector<double> elements(header *h) {
-        int rows, cols;
-        double *data;
-        matrix_parts(h, &rows, &cols, &data);
-        int per = (h->type == T_MATRIX || h->type == T_REAL) ? 1 : 2;
-        return std::vector<double>(data, data + static_cast<long>(rows) * cols * per);
-    }
-    void expect_shape(header *h, int type, int rows, int cols) {
-        EXPECT_EQ(h->type, type);
-        EXPECT_EQ(matrix_dims(h)->rows, rows);
-        EXPECT_EQ(matrix_dims(h)->cols, cols);
-    }
 
     void (*saved_one)(header *) = nullptr;
     void (*saved_two)(header *) = nullptr;
