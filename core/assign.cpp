@@ -5,6 +5,7 @@
 // failing assignment leaves the variable as it was.
 #include <cstring>
 #include "core/assign.h"
+#include "core/engine.h"
 #include "core/interval.h"
 
 static bool is_real_kind(int type) { return type == T_REAL || type == T_MATRIX; }
@@ -104,19 +105,16 @@ static header *replace_variable(header *variable, header *value) {
 // Pushes the complex (to_interval false) or interval version of a real value:
 // x becomes x+0i, or the interval [x, x] widened outward by one rounding step.
 static header *push_converted(header *real, bool to_interval) {
+    if (to_interval) return push_widened(real);
     int rows, cols;
-    double *source;
+    double *source, *target;
     matrix_parts(real, &rows, &cols, &source);
-    header *copy;
-    if (real->type == T_REAL) copy = to_interval ? push_interval(0, 0, "") : push_complex(0, 0, "");
-    else copy = to_interval ? push_imatrix(rows, cols, "") : push_cmatrix(rows, cols, "");
+    header *copy = push_kind_result(KIND_COMPLEX, real->type == T_REAL, rows, cols, &target);
     if (error) return copy;
-    double *target = real->type == T_REAL ? real_data(copy) : matrix_elements(copy);
     long count = static_cast<long>(rows) * cols;
     for (long k = 0; k < count; k++) {
-        double x = source[k];
-        target[2 * k] = to_interval ? widen_down(x) : x;
-        target[2 * k + 1] = to_interval ? widen_up(x) : 0.0;
+        target[2 * k] = source[k];
+        target[2 * k + 1] = 0.0;
     }
     return copy;
 }

@@ -167,7 +167,7 @@ header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi
         report_error(1, "Cannot evaluate this operation.\n");
         return failed_mapping();
     }
-    operand_walk wa = walk_of(a, element_width(ka)), wb = walk_of(b, element_width(kb));
+    operand_walk wa = walk_of(a, doubles_per_element(ka)), wb = walk_of(b, doubles_per_element(kb));
     if (!((wa.rows < 2 || wb.rows < 2 || wa.rows == wb.rows) && (wa.cols < 2 || wb.cols < 2 || wa.cols == wb.cols))) {
         report_error(1, "Cannot combine these matrices!\n");
         return failed_mapping();

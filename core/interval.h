@@ -45,6 +45,9 @@ void interval_intersects(const double *a, const double *b, double *r);
 void interval_horner(const double *c, int n, const double *x, double *r);
 void interval_newton_horner(const double *c, const double *t, int n, const double *x, double *r);
 
+// The interval value enclosing a real scalar or real matrix: every x becomes
+// [widen_down(x), widen_up(x)]; pushed unnamed.
+header *push_widened(header *real_value);
 // The literal ~a~ on the value at first, and ~a,b~ on the two values from first.
 void interval_around(header *first);
 void builtin_interval(header *first);

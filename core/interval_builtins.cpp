@@ -9,10 +9,18 @@
 static bool is_real_kind(const header *h) { return kind_of(h) == KIND_REAL; }
 static bool is_interval_kind(const header *h) { return kind_of(h) == KIND_INTERVAL; }
 
-// An unnamed interval value of the shape of like: a scalar for a scalar, else a matrix.
-static header *push_interval_shaped(const header *like, int rows, int cols) {
-    if (like->type == T_REAL || like->type == T_INTERVAL) return push_interval(0, 0, "");
-    return push_imatrix(rows, cols, "");
+header *push_widened(header *real_value) {
+    int rows, cols;
+    double *elements, *out;
+    matrix_parts(real_value, &rows, &cols, &elements);
+    header *result = push_kind_result(KIND_INTERVAL, real_value->type == T_REAL, rows, cols, &out);
+    if (error) return result;
+    long count = static_cast<long>(rows) * cols;
+    for (long k = 0; k < count; k++) {
+        out[2 * k] = widen_down(elements[k]);
+        out[2 * k + 1] = widen_up(elements[k]);
+    }
+    return result;
 }
 
 void interval_around(header *first) {
@@ -23,20 +31,18 @@ void interval_around(header *first) {
         return;
     }
     if (value == first && is_interval_kind(value)) return;
-    int rows, cols;
-    double *elements;
-    matrix_parts(value, &rows, &cols, &elements);
-    header *result = push_interval_shaped(value, rows, cols);
-    if (error) return;
-    double *out = result->type == T_INTERVAL ? real_data(result) : matrix_elements(result);
-    long count = static_cast<long>(rows) * cols;
+    header *result;
     if (is_interval_kind(value)) {
-        memcpy(out, elements, static_cast<size_t>(count) * 2 * sizeof(double));
+        // An interval variable is copied unchanged, without its name.
+        int rows, cols;
+        double *elements, *out;
+        matrix_parts(value, &rows, &cols, &elements);
+        result = push_kind_result(KIND_INTERVAL, value->type == T_INTERVAL, rows, cols, &out);
+        if (error) return;
+        memcpy(out, elements, static_cast<size_t>(rows) * cols * 2 * sizeof(double));
     } else {
-        for (long k = 0; k < count; k++) {
-            out[2 * k] = widen_down(elements[k]);
-            out[2 * k + 1] = widen_up(elements[k]);
-        }
+        result = push_widened(value);
+        if (error) return;
     }
     move_result(first, result);
 }
@@ -125,9 +131,9 @@ void builtin_expand(header *first) {
     int rows, cols;
     double *elements;
     matrix_parts(value, &rows, &cols, &elements);
-    header *result = push_interval_shaped(value, rows, cols);
+    double *out;
+    header *result = push_kind_result(KIND_INTERVAL, value->type == T_REAL || value->type == T_INTERVAL, rows, cols, &out);
     if (error) return;
-    double *out = result->type == T_INTERVAL ? real_data(result) : matrix_elements(result);
     long count = static_cast<long>(rows) * cols, step = interval ? 2 : 1;
     for (long k = 0; k < count; k++) expand_element(elements + k * step, interval, d, out + 2 * k);
     move_result(first, result);

@@ -17,12 +17,8 @@ inline void value_shape(header *v, long *rows, long *cols, double **elements) {
     }
 }
 
-// Doubles per element: a complex number and an interval take two.
-inline int doubles_per_element(element_kind kind) { return kind == KIND_REAL ? 1 : 2; }
-
 // An unnamed rows x cols matrix of the kind (the error placeholder when it does not fit).
 inline header *push_matrix_of_kind(element_kind kind, long rows, long cols) {
-    if (kind == KIND_COMPLEX) return push_cmatrix(rows, cols, "");
-    if (kind == KIND_INTERVAL) return push_imatrix(rows, cols, "");
-    return push_matrix(rows, cols, "");
+    double *elements;
+    return push_kind_result(kind, false, rows, cols, &elements);
 }
