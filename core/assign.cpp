@@ -119,12 +119,6 @@ static header *push_converted(header *real, bool to_interval) {
     return copy;
 }
 
-static int view_kind(int view_type) {
-    if (view_type == T_CSUBMATRIX) return T_COMPLEX;
-    if (view_type == T_ISUBMATRIX) return T_INTERVAL;
-    return T_REAL;
-}
-
 static bool is_kind(int type, int kind) {
     if (kind == T_COMPLEX) return is_complex_kind(type);
     if (kind == T_INTERVAL) return is_interval_kind(type);
@@ -134,7 +128,7 @@ static bool is_kind(int type, int kind) {
 // A view made earlier in a statement may outlive a change of its variable (as in
 // a, a(3) = 1, 2): its kind and indices must still fit before anything is written.
 static bool view_fits_variable(header *view, header *matrix) {
-    if (!is_kind(matrix->type, view_kind(view->type))) return false;
+    if (!is_kind(matrix->type, view_scalar_type(view->type))) return false;
     int rows, cols;
     double *data;
     matrix_parts(matrix, &rows, &cols, &data);

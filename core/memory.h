@@ -85,6 +85,13 @@ inline bool is_view(const header *h) {
     return h->type == T_SUBMATRIX || h->type == T_CSUBMATRIX || h->type == T_ISUBMATRIX;
 }
 
+// The scalar type of a view's elements: T_REAL, T_COMPLEX or T_INTERVAL.
+inline int view_scalar_type(int view_type) {
+    if (view_type == T_CSUBMATRIX) return T_COMPLEX;
+    if (view_type == T_ISUBMATRIX) return T_INTERVAL;
+    return T_REAL;
+}
+
 // entry + size, or null at or past newram.
 header *next_entry(header *h);
 

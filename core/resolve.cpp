@@ -26,19 +26,13 @@ header *resolve_variable(header *h) {
     return v;
 }
 
-static int scalar_type_of_view(int view_type) {
-    if (view_type == T_CSUBMATRIX) return T_COMPLEX;
-    if (view_type == T_ISUBMATRIX) return T_INTERVAL;
-    return T_REAL;
-}
-
 // Copies the selected elements of a view into a new unnamed value.
 static header *materialize_view(header *view) {
     int var_rows, var_cols;
     double *elements;
     matrix_parts(view_variable(view), &var_rows, &var_cols, &elements);
     if (error) return push_failure_placeholder();
-    return push_selected(scalar_type_of_view(view->type), elements, var_cols, view_row_indices(view),
+    return push_selected(view_scalar_type(view->type), elements, var_cols, view_row_indices(view),
                          *view_rows(view), view_col_indices(view), *view_cols(view));
 }
 
