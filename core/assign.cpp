@@ -8,10 +8,6 @@
 #include "core/engine.h"
 #include "core/interval.h"
 
-static bool is_real_kind(int type) { return type == T_REAL || type == T_MATRIX; }
-static bool is_complex_kind(int type) { return type == T_COMPLEX || type == T_CMATRIX; }
-static bool is_interval_kind(int type) { return type == T_INTERVAL || type == T_IMATRIX; }
-
 // Moves the bytes [from, newram) by shift (up or down); newram follows.
 static void shift_above(char *from, long shift) {
     memmove(from + shift, from, static_cast<size_t>(newram - from));
@@ -119,16 +115,10 @@ static header *push_converted(header *real, bool to_interval) {
     return copy;
 }
 
-static bool is_kind(int type, int kind) {
-    if (kind == T_COMPLEX) return is_complex_kind(type);
-    if (kind == T_INTERVAL) return is_interval_kind(type);
-    return is_real_kind(type);
-}
-
 // A view made earlier in a statement may outlive a change of its variable (as in
 // a, a(3) = 1, 2): its kind and indices must still fit before anything is written.
 static bool view_fits_variable(header *view, header *matrix) {
-    if (!is_kind(matrix->type, view_scalar_type(view->type))) return false;
+    if (kind_of(matrix) != kind_of_type(view_scalar_type(view->type))) return false;
     int rows, cols;
     double *data;
     matrix_parts(matrix, &rows, &cols, &data);
@@ -195,21 +185,22 @@ static header *assign_through_view(header *view, header *value) {
         report_error(45, "Illegal assignment!\nIndex does not fit the variable!\n");
         return nullptr;
     }
+    element_kind kind = kind_of(value);
     switch (view->type) {
     case T_SUBMATRIX:
-        if (is_real_kind(value->type)) return write_selected(view, matrix, value, 1) ? matrix : nullptr;
-        if (is_complex_kind(value->type)) return widen_variable(view, matrix, value, false);
-        if (is_interval_kind(value->type)) return widen_variable(view, matrix, value, true);
+        if (kind == KIND_REAL) return write_selected(view, matrix, value, 1) ? matrix : nullptr;
+        if (kind == KIND_COMPLEX) return widen_variable(view, matrix, value, false);
+        if (kind == KIND_INTERVAL) return widen_variable(view, matrix, value, true);
         report_error(45, "Cannot assign this type!\n");
         return nullptr;
     case T_CSUBMATRIX:
-        if (is_real_kind(value->type)) return write_converted(view, matrix, value, false);
-        if (is_complex_kind(value->type)) return write_selected(view, matrix, value, 2) ? matrix : nullptr;
+        if (kind == KIND_REAL) return write_converted(view, matrix, value, false);
+        if (kind == KIND_COMPLEX) return write_selected(view, matrix, value, 2) ? matrix : nullptr;
         report_error(45, "Illegal assignment!\n");
         return nullptr;
     default:
-        if (is_real_kind(value->type)) return write_converted(view, matrix, value, true);
-        if (is_interval_kind(value->type)) return write_selected(view, matrix, value, 2) ? matrix : nullptr;
+        if (kind == KIND_REAL) return write_converted(view, matrix, value, true);
+        if (kind == KIND_INTERVAL) return write_selected(view, matrix, value, 2) ? matrix : nullptr;
         report_error(45, "Cannot assign this type to intervals!\n");
         return nullptr;
     }

@@ -6,8 +6,10 @@
 
 double_fn current_double_function;
 
-element_kind kind_of(const header *value) {
-    switch (value->type) {
+element_kind kind_of(const header *value) { return kind_of_type(value->type); }
+
+element_kind kind_of_type(int type) {
+    switch (type) {
     case T_REAL:
     case T_MATRIX:
         return KIND_REAL;

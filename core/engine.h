@@ -26,6 +26,7 @@ extern double_fn current_double_function;
 // Element kinds of numeric values; none for strings and everything else.
 enum element_kind { KIND_NONE = 0, KIND_REAL = 1, KIND_COMPLEX = 2, KIND_INTERVAL = 3 };
 element_kind kind_of(const header *value);
+element_kind kind_of_type(int type);
 // Doubles per element: one for reals, a pair for complex and interval elements.
 inline int doubles_per_element(element_kind kind) { return kind == KIND_REAL ? 1 : 2; }
 // Pushes an unnamed value of the kind, a scalar or a rows x cols matrix, and gives
