@@ -5,16 +5,13 @@
 
 inline bool is_matrix_type(int type) { return type == T_MATRIX || type == T_CMATRIX || type == T_IMATRIX; }
 
-// Shape and elements of a resolved numeric value; a scalar counts as 1 x 1.
+// Shape and elements of a resolved numeric value (the caller has checked its kind),
+// in the long counts the operations compute with; a scalar counts as 1 x 1.
 inline void value_shape(header *v, long *rows, long *cols, double **elements) {
-    if (is_matrix_type(v->type)) {
-        *rows = matrix_dims(v)->rows;
-        *cols = matrix_dims(v)->cols;
-        *elements = matrix_elements(v);
-    } else {
-        *rows = *cols = 1;
-        *elements = real_data(v);
-    }
+    int r, c;
+    matrix_parts(v, &r, &c, elements);
+    *rows = r;
+    *cols = c;
 }
 
 // An unnamed rows x cols matrix of the kind (the error placeholder when it does not fit).
