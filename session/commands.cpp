@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "graphics/metafile.h"
 #include "session/session.h"
+#include "session/udf.h"
 
 static void command_quit() { quit_flag = 1; }
 
@@ -55,20 +56,20 @@ static void command_cls() {
 // Rows with a null handler are recognised (stored udf text refers to their
 // positions in the sorted table) but not built into this version.
 command command_table[command_count] = {
-    {"break", 10, nullptr},      {"cd", 22, nullptr},        {"clear", 17, command_clear},
+    {"break", 10, command_break},      {"cd", 22, nullptr},        {"clear", 17, command_clear},
     {"clg", 18, command_clg},    {"cls", 19, command_cls},   {"comment", 22, nullptr},
-    {"comments", 22, command_comments}, {"dir", 22, nullptr}, {"do", 22, nullptr},
-    {"dump", 22, nullptr},       {"else", 15, nullptr},      {"elseif", 16, nullptr},
-    {"end", 9, nullptr},         {"endif", 14, nullptr},     {"exec", 20, nullptr},
-    {"for", 8, nullptr},         {"forget", 21, nullptr},    {"function", 6, nullptr},
-    {"global", 22, nullptr},     {"help", 22, nullptr},      {"hexdump", 22, nullptr},
-    {"hold", 3, nullptr},        {"if", 12, nullptr},        {"list", 22, nullptr},
-    {"listvar", 22, nullptr},    {"load", 5, nullptr},       {"loop", 11, nullptr},
+    {"comments", 22, command_comments}, {"dir", 22, nullptr}, {"do", 22, command_do},
+    {"dump", 22, nullptr},       {"else", 15, command_else},      {"elseif", 16, command_elseif},
+    {"end", 9, command_end},         {"endif", 14, command_endif},     {"exec", 20, nullptr},
+    {"for", 8, command_for},         {"forget", 21, command_forget},    {"function", 6, command_function},
+    {"global", 22, command_global},     {"help", 22, nullptr},      {"hexdump", 22, nullptr},
+    {"hold", 3, nullptr},        {"if", 12, command_if},        {"list", 22, nullptr},
+    {"listvar", 22, nullptr},    {"load", 5, nullptr},       {"loop", 11, command_loop},
     {"memorydump", 22, command_memorydump}, {"meta", 22, nullptr}, {"notebook", 22, nullptr},
     {"output", 22, command_output}, {"path", 22, nullptr},   {"postscript", 22, nullptr},
     {"prompt", 22, command_prompt}, {"quit", 2, command_quit}, {"remove", 22, nullptr},
-    {"repeat", 13, nullptr},     {"return", 7, nullptr},     {"shg", 4, nullptr},
-    {"trace", 22, nullptr},      {"type", 22, nullptr},      {"useglobal", 22, nullptr},
+    {"repeat", 13, command_repeat},     {"return", 7, command_return},     {"shg", 4, nullptr},
+    {"trace", 22, nullptr},      {"type", 22, nullptr},      {"useglobal", 22, command_useglobal},
 };
 
 void sort_commands() {

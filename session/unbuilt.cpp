@@ -3,10 +3,5 @@
 // stays safe; the unit that implements it replaces it here.
 #include "numerics/linear_systems.h"
 #include "session/session.h"
-#include "session/udf.h"
-
-void call_udf(header *, header *, int, int) {
-    report_error(1, "User defined functions are not available in this version!\n");
-}
 
 void solve_system(header *) { report_error(1, "Linear systems cannot be solved in this version!\n"); }
