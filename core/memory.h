@@ -11,9 +11,14 @@ struct header {
     char name[16];     // NUL-terminated; empty for temporaries
     int32_t xor_hash;  // xor of the name's characters ("xor" is a keyword in C++)
     int32_t type;      // type_code
-    int32_t flags;     // bit 0: trace mark of a udf
+    int32_t flags;     // bit 0: trace mark of a udf; bit 1: counter of a running for loop
 };
 static_assert(sizeof(header) == 32, "entry header must be 32 bytes");
+
+const int32_t flag_trace = 1;
+// The loop variable of a running for: only a real may be assigned to it. Copies of
+// its value lose the mark when they become variables.
+const int32_t flag_loop_counter = 2;
 
 enum type_code {
     T_REAL = 0,

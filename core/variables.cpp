@@ -45,6 +45,8 @@ void remove_udf(const char *name) {
             udftop -= size;
             startlocal -= size;
             endlocal -= size;
+            globalstart -= size;  // the command-level bounds moved with everything else
+            globalend -= size;
             return;
         }
     }

@@ -59,7 +59,10 @@ int do_statement() {
         fail_statement();
         return 0;
     }
-    if (is_printable_value(first->type)) {
+    if (reinterpret_cast<char *>(first) >= newram) {
+        // An expression without a value (args() when there is nothing to pass on).
+        if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+    } else if (is_printable_value(first->type)) {
         if (*scan_pos != ';') print_value(first);
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
     } else if (first->type == T_REFERENCE || is_view(first)) {
@@ -111,6 +114,10 @@ static header *assign_all(header *first, header *values) {
             return nullptr;
         }
         sources[value_count++] = h;
+    }
+    if (value_count == 0) {
+        report_error(102, "Illegal multiple assignment!\n");
+        return nullptr;
     }
     if (value_count > 1 && value_count < target_count) {
         report_error(102, "Illegal multiple assignment!\n");
