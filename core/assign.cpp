@@ -10,6 +10,7 @@
 
 // Moves the bytes [from, newram) by shift (up or down); newram follows.
 static void shift_above(char *from, long shift) {
+    if (shift == 0) return;
     memmove(from + shift, from, static_cast<size_t>(newram - from));
     newram += shift;
 }

@@ -154,6 +154,13 @@ int result_length(int la, int lb) {
 // signature; a null one means the operation does not exist for that kind.
 header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b,
                   bool real_result) {
+    if (a->type == T_REAL && b->type == T_REAL && fr) {
+        // Two real scalars, the common case in loops: no walk needed.
+        double r;
+        fr(real_data(a), real_data(b), &r);
+        if (error) return failed_mapping();
+        return push_real(r, "");
+    }
     element_kind ka = kind_of(a), kb = kind_of(b);
     if (ka == KIND_NONE || kb == KIND_NONE) {
         report_error(1, "Illegal Argument.\n");

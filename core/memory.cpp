@@ -116,13 +116,16 @@ header *stack_overflow() {
 
 void write_header(header *h, long size, const char *name, int type) {
     h->size = static_cast<int32_t>(size);
-    memset(h->name, 0, sizeof h->name);
-    if (name && *name) {
-        strncpy(h->name, name, sizeof h->name - 1);
-        h->xor_hash = name_hash(h->name);
-    } else {
-        h->xor_hash = 0;
-    }
+    // The name (at most 15 characters, the rest of the field zero) and its hash in one pass.
+    int32_t hash = 0;
+    size_t n = 0;
+    if (name)
+        for (; n < sizeof h->name - 1 && name[n]; n++) {
+            h->name[n] = name[n];
+            hash ^= static_cast<int32_t>(static_cast<signed char>(name[n]));
+        }
+    memset(h->name + n, 0, sizeof h->name - n);
+    h->xor_hash = hash;
     h->type = type;
     h->flags = 0;
 }

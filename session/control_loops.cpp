@@ -71,7 +71,7 @@ header *frame_counter(const char *name) {
     int32_t hash = name_hash(name);
     for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
         header *h = entry(p);
-        if (h->xor_hash == hash && strcmp(h->name, name) == 0)
+        if (h->xor_hash == hash && h->name[0] == name[0] && strcmp(h->name, name) == 0)
             return (h->flags & flag_loop_counter) ? h : nullptr;
     }
     return nullptr;

@@ -78,7 +78,7 @@ void read_file_line(char *buffer) {
     }
 }
 
-void skip_blanks() {
+void skip_blanks_slowly() {
     for (;;) {
         while (is_blank(*scan_pos)) scan_pos++;
         if (run_state != 0 || scan_pos[0] != '.' || scan_pos[1] != '.') return;
