@@ -154,13 +154,6 @@ int result_length(int la, int lb) {
 // signature; a null one means the operation does not exist for that kind.
 header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b,
                   bool real_result) {
-    if (a->type == T_REAL && b->type == T_REAL && fr) {
-        // Two real scalars, the common case in loops: no walk needed.
-        double r;
-        fr(real_data(a), real_data(b), &r);
-        if (error) return failed_mapping();
-        return push_real(r, "");
-    }
     element_kind ka = kind_of(a), kb = kind_of(b);
     if (ka == KIND_NONE || kb == KIND_NONE) {
         report_error(1, "Illegal Argument.\n");
@@ -202,6 +195,23 @@ header *right_operand(header *first) {
     return second;
 }
 
+// Two real scalars, directly or through references as names give them: the
+// common case in loops. The result takes the place of the first operand at once.
+bool combine_real_scalars(real_binary_fn fr, header *first) {
+    if (!fr || reinterpret_cast<char *>(first) >= newram) return false;
+    header *second = entry(entry_end(first));
+    if (reinterpret_cast<char *>(second) >= newram || entry_end(second) != newram) return false;
+    header *a = follow_references(first), *b = follow_references(second);
+    if (a->type != T_REAL || b->type != T_REAL) return false;
+    double r;
+    fr(real_data(a), real_data(b), &r);
+    if (error) return true;
+    write_header(first, sizeof(header) + sizeof(double), "", T_REAL);
+    *real_data(first) = r;
+    newram = entry_end(first);
+    return true;
+}
+
 template <class Map>
 void map_operands(header *first, Map map) {
     header *second = right_operand(first);
@@ -226,9 +236,11 @@ header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_
 }
 
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first) {
+    if (combine_real_scalars(fr, first)) return;
     map_operands(first, [=](header *a, header *b) { return map_binary(fr, fc, fi, a, b); });
 }
 
 void compare_operator(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *first) {
+    if (combine_real_scalars(fr, first)) return;
     map_operands(first, [=](header *a, header *b) { return map_compare(fr, fc, fi, a, b); });
 }

@@ -116,15 +116,16 @@ header *stack_overflow() {
 
 void write_header(header *h, long size, const char *name, int type) {
     h->size = static_cast<int32_t>(size);
-    // The name (at most 15 characters, the rest of the field zero) and its hash in one pass.
+    // The name (at most 15 characters, the rest of the field zero) and its hash in
+    // one pass over a whole field, which the compiler writes with two stores.
+    char field[sizeof h->name] = {0};
     int32_t hash = 0;
-    size_t n = 0;
     if (name)
-        for (; n < sizeof h->name - 1 && name[n]; n++) {
-            h->name[n] = name[n];
+        for (size_t n = 0; n < sizeof field - 1 && name[n]; n++) {
+            field[n] = name[n];
             hash ^= static_cast<int32_t>(static_cast<signed char>(name[n]));
         }
-    memset(h->name + n, 0, sizeof h->name - n);
+    memcpy(h->name, field, sizeof field);
     h->xor_hash = hash;
     h->type = type;
     h->flags = 0;

@@ -35,6 +35,24 @@ static bool is_printable_value(int type) {
            type == T_INTERVAL || type == T_IMATRIX;
 }
 
+// The statement "name = ..." is the most common one in loops: its target is the
+// name's reference, exactly what the evaluator would push for it, found without
+// going through every precedence level. Null for any other statement.
+static header *plain_assignment_target() {
+    const char *p = scan_pos;
+    if (!is_letter(*p)) return nullptr;
+    int length = 1;
+    while (is_letter(p[length]) || is_digit(p[length])) length++;
+    if (length > 14) return nullptr;  // the evaluator reports the long name
+    const char *q = p + length;
+    while (is_blank(*q)) q++;
+    if (q[0] != '=' || q[1] == '=') return nullptr;
+    char name[16] = {0};
+    memcpy(name, p, static_cast<size_t>(length));
+    scan_pos = const_cast<char *>(q);
+    return push_reference(find_variable(name), name);
+}
+
 int do_statement() {
     quit_flag = 0;
     error = 0;
@@ -54,7 +72,8 @@ int do_statement() {
         newram = endlocal;
         return command_code;
     }
-    header *first = parse_expression();
+    header *first = plain_assignment_target();
+    if (!first) first = parse_expression();
     if (error) {
         fail_statement();
         return 0;
