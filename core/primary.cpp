@@ -191,7 +191,7 @@ static bool parse_operand(header *p) {
     } else if (s[0] == '-') {
         scan_pos++;
         parse_primary();
-        if (!error) operator_negate(p);
+        if (!error && reinterpret_cast<char *>(p) < newram) operator_negate(p);
     } else if (s[0] == '(') {
         scan_pos++;
         parse_expression();
@@ -224,7 +224,8 @@ header *parse_primary() {
     skip_blanks();
     if (error) return p;
     bool postfix_allowed = parse_operand(p);
-    if (error || !postfix_allowed) return p;
+    // An operand without a value (args() with nothing to pass on) takes no postfix.
+    if (error || !postfix_allowed || reinterpret_cast<char *>(p) >= newram) return p;
     if (*scan_pos == '\'') {
         scan_pos++;
         transpose_value(p);

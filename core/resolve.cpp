@@ -37,6 +37,11 @@ static header *materialize_view(header *view) {
 }
 
 header *resolve_value(header *h) {
+    // Nothing was pushed where a value was expected (args() with nothing to pass on).
+    if (reinterpret_cast<char *>(h) >= newram) {
+        report_error(1, "Missing value!\n");
+        return push_failure_placeholder();
+    }
     header *v = follow_references(h);
     if (v->type == T_REFERENCE) {
         header *first = entry(newram);
