@@ -46,8 +46,8 @@ void command_do() {
     run_state = saved_run_state;
     running_macro = saved_macro;
     udf_line = saved_line;
-    if (run_state != 0) {
-        scan_pos = after_name;
+    if (run_state != 0 || error) {
+        scan_pos = after_name;  // an error is shown in the line of the do
     } else {
         input_line[0] = 0;  // at the command level the rest of the line is dropped
         scan_pos = input_line;
