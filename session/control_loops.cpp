@@ -196,7 +196,9 @@ void command_loop() {
             }
         }
     }
-    loop_index = saved_index;
+    // After return the counter stays until the return values are evaluated; the
+    // call gives the caller its own counter back.
+    if (run_state != 2 || running_macro) loop_index = saved_index;
 }
 
 void command_repeat() {
