@@ -1,5 +1,6 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
+#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -206,7 +207,11 @@ bool combine_real_scalars(real_binary_fn fr, header *first) {
     double r;
     fr(real_data(a), real_data(b), &r);
     if (error) return true;
-    write_header(first, sizeof(header) + sizeof(double), "", T_REAL);
+    first->size = sizeof(header) + sizeof(double);
+    memset(first->name, 0, sizeof first->name);
+    first->xor_hash = 0;
+    first->type = T_REAL;
+    first->flags = 0;
     *real_data(first) = r;
     newram = entry_end(first);
     return true;

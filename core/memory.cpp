@@ -39,27 +39,6 @@ void memory_set_end(char *end) {
     if (end < ramend) ramend = end;
 }
 
-int32_t entry_offset(const header *h) {
-    if (!h) return -1;
-    return static_cast<int32_t>(reinterpret_cast<const char *>(h) - ramstart);
-}
-
-header *entry_at_offset(int32_t offset) {
-    if (offset < 0) return nullptr;
-    return entry(ramstart + offset);
-}
-
-header *reference_target(header *reference) {
-    int32_t offset;
-    memcpy(&offset, reference + 1, 4);
-    return entry_at_offset(offset);
-}
-
-void set_reference_target(header *reference, header *target) {
-    int32_t offset = entry_offset(target);
-    memcpy(reference + 1, &offset, 4);
-}
-
 header *view_variable(header *view) {
     int32_t offset;
     memcpy(&offset, view + 1, 4);
@@ -88,12 +67,6 @@ long matrix_entry_size(long rows, long cols, int element_bytes) {
 long view_entry_size(long rows, long cols) {
     if (rows < 0 || cols < 0 || rows > max_area_bytes / 4 || cols > max_area_bytes / 4) return -1;
     return round_up8(44 + 4 * (rows + cols));
-}
-
-int32_t name_hash(const char *name) {
-    int32_t h = 0;
-    for (; *name; name++) h ^= static_cast<int32_t>(static_cast<signed char>(*name));
-    return h;
 }
 
 // Room for size bytes at newram? Sizes of -1 never fit.
@@ -192,6 +165,20 @@ header *push_reference(header *target, const char *name) {
         set_reference_target(h, target);
         memset(string_text(h) + 4, 0, 4);
     }
+    return h;
+}
+
+header *push_reference_to(header *variable) {
+    if (!fits(40)) return stack_overflow();
+    header *h = entry(newram);
+    h->size = 40;
+    memcpy(h->name, variable->name, sizeof h->name);
+    h->xor_hash = variable->xor_hash;
+    h->type = T_REFERENCE;
+    h->flags = 0;
+    set_reference_target(h, variable);
+    memset(string_text(h) + 4, 0, 4);
+    newram += 40;
     return h;
 }
 

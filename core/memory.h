@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Every value is an entry: this 32-byte header, then its data. The layout is the
 // layout of the stored workspace image, so field offsets never change.
@@ -73,11 +74,25 @@ inline char *string_text(header *h) { return reinterpret_cast<char *>(h + 1); }
 inline int32_t *marker_value(header *h) { return reinterpret_cast<int32_t *>(h + 1); }
 
 // Offsets from ramstart stand for addresses inside entries; -1 is the null address.
-int32_t entry_offset(const header *h);
-header *entry_at_offset(int32_t offset);
+// These run for every name in every statement, so they are inline.
+inline int32_t entry_offset(const header *h) {
+    if (!h) return -1;
+    return static_cast<int32_t>(reinterpret_cast<const char *>(h) - ramstart);
+}
+inline header *entry_at_offset(int32_t offset) {
+    if (offset < 0) return nullptr;
+    return entry(ramstart + offset);
+}
 
-header *reference_target(header *reference);
-void set_reference_target(header *reference, header *target);
+inline header *reference_target(header *reference) {
+    int32_t offset;
+    memcpy(&offset, reference + 1, 4);
+    return entry_at_offset(offset);
+}
+inline void set_reference_target(header *reference, header *target) {
+    int32_t offset = entry_offset(target);
+    memcpy(reference + 1, &offset, 4);
+}
 
 // Submatrix views: the viewed variable, the selected counts and the index lists.
 header *view_variable(header *view);
@@ -119,6 +134,8 @@ header *push_cmatrix(long rows, long cols, const char *name);
 header *push_imatrix(long rows, long cols, const char *name);
 header *push_string(const char *text, long length, const char *name);
 header *push_reference(header *target, const char *name);
+// A reference to a variable, named like it (its name and hash are copied as they are).
+header *push_reference_to(header *variable);
 header *push_marker(int value);
 header *push_udf(const char *name);
 
@@ -166,7 +183,11 @@ void move_results(header *dest, header *src);
 
 // --- variables and udfs ------------------------------------------------------
 
-int32_t name_hash(const char *name);
+inline int32_t name_hash(const char *name) {
+    int32_t h = 0;
+    for (; *name; name++) h ^= static_cast<int32_t>(static_cast<signed char>(*name));
+    return h;
+}
 header *find_variable(const char *name);
 void remove_variable(const char *name);
 void remove_udf(const char *name);

@@ -161,7 +161,8 @@ static bool parse_name(header *p) {
         }
         return true;
     }
-    push_reference(variable, name);
+    if (variable) push_reference_to(variable);
+    else push_reference(nullptr, name);
     // A blank after a bare name keeps a following quote from being a transpose.
     return scan_pos == after_name || *scan_pos != '\'';
 }

@@ -9,6 +9,22 @@
 
 namespace {
 
+// The end of the loop as the next statement: what the statement step would do
+// with it, without going through it (end has no effect but its code).
+bool at_loop_end() {
+    const char *p = scan_pos;
+    while (is_blank(*p)) p++;
+    if (*p != token_command) return false;
+    int32_t row;
+    memcpy(&row, p + 1, 4);
+    if (row < 0 || row >= command_count || command_table[row].code != code_end) return false;
+    p += 5;
+    if (*p == ';' || *p == ',') p++;
+    scan_pos = const_cast<char *>(p);
+    command_code = code_end;
+    return true;
+}
+
 // The statements of one pass of a loop body. Returns code_end when the pass
 // reached the loop's end, 0 when the loop is over (break, return, error).
 int run_pass(const char *end_missing) {
@@ -18,6 +34,7 @@ int run_pass(const char *end_missing) {
             report_error(401, "%s", end_missing);
             return 0;
         }
+        if (at_loop_end()) return code_end;
         int code = do_statement();
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
@@ -71,8 +88,7 @@ header *frame_counter(const char *name) {
     int32_t hash = name_hash(name);
     for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
         header *h = entry(p);
-        if (h->xor_hash == hash && h->name[0] == name[0] && strcmp(h->name, name) == 0)
-            return (h->flags & flag_loop_counter) ? h : nullptr;
+        if (h->xor_hash == hash && memcmp(h->name, name, 16) == 0) return (h->flags & flag_loop_counter) ? h : nullptr;
     }
     return nullptr;
 }

@@ -48,9 +48,10 @@ static header *plain_assignment_target() {
     while (is_blank(*q)) q++;
     if (q[0] != '=' || q[1] == '=') return nullptr;
     char name[16] = {0};
-    memcpy(name, p, static_cast<size_t>(length));
+    for (int i = 0; i < length; i++) name[i] = p[i];
     scan_pos = const_cast<char *>(q);
-    return push_reference(find_variable(name), name);
+    header *variable = find_variable(name);
+    return variable ? push_reference_to(variable) : push_reference(nullptr, name);
 }
 
 int do_statement() {
@@ -112,6 +113,15 @@ static void shift_later_targets(header **targets, int from, int count, long disp
 }
 
 static header *assign_all(header *first, header *values) {
+    if (entry_end(first) == reinterpret_cast<char *>(values) && reinterpret_cast<char *>(values) < newram &&
+        entry_end(values) == newram) {
+        // One target and one value, the common case.
+        if (first->type != T_REFERENCE && !is_view(first)) {
+            report_error(210, "Cannot assign to value!\n");
+            return nullptr;
+        }
+        return assign(first, values);
+    }
     header *targets[7], *sources[7];
     int target_count = 0, value_count = 0;
     for (header *h = first; h != values; h = entry(entry_end(h))) {
