@@ -128,6 +128,8 @@ void builtin_complex(header *first) {
         }
     } else if (value == first) {
         return;
+    } else if (reinterpret_cast<char *>(value) > reinterpret_cast<char *>(first)) {
+        result = value;  // resolving pushed it: it is a copy already
     } else {
         if (ramend - newram < value->size) {
             stack_overflow();
