@@ -162,6 +162,10 @@ def main():
         return libc.rand() // divisor
 
     case("fastrandom([1,8])", [q() / 32767.0 for _ in range(8)])
+    # the ends of the 15-bit range give exactly 0 and exactly 1
+    many = [q() / 32767.0 for _ in range(30000)]
+    assert 0.0 in many and 1.0 in many
+    case("fastrandom([1,30000])", many)
     fast_normals = []
     for _ in range(6):
         u1 = q() / 32767.0
