@@ -59,56 +59,79 @@ static double key_value(uint64_t key) {
     return x;
 }
 
-// Least significant digit first, 11 bits a pass, six passes for 64 bits; a pass
-// in which every key has the same digit is skipped. Sorts the n records at a,
-// using b (room for n records) as the other buffer, and returns the buffer that
-// holds the result. Each pass is stable.
-const int radix_bits = 11, radix_passes = 6;
-const uint32_t radix_size = 1u << radix_bits;
+// Most significant digit first: the records are distributed by the highest bits
+// in which their keys differ, and every bucket is sorted the same way until it is
+// small enough for insertion. The digit has about n/8 values (at most 2048), so
+// buckets of a few elements result and the counts stay in the cache. Every step
+// is stable, and the records start in the order of their positions, so equal keys
+// keep that order.
+const long insertion_limit = 32;
+const int widest_digit = 11;
 
-static sort_record *radix_sort(sort_record *a, sort_record *b, long n) {
-    static uint32_t counts[radix_passes][radix_size];
-    memset(counts, 0, sizeof counts);
-    for (long k = 0; k < n; k++) {
-        uint64_t key = a[k].key;
-        for (int p = 0; p < radix_passes; p++) counts[p][(key >> (p * radix_bits)) & (radix_size - 1)]++;
+static void insertion_sort(sort_record *a, long n) {
+    for (long i = 1; i < n; i++) {
+        sort_record record = a[i];
+        long j = i;
+        for (; j > 0 && a[j - 1].key > record.key; j--) a[j] = a[j - 1];
+        a[j] = record;
     }
-    sort_record *source = a, *target = b;
-    for (int p = 0; p < radix_passes; p++) {
-        int shift = p * radix_bits;
-        uint32_t *count = counts[p];
-        if (count[(source[0].key >> shift) & (radix_size - 1)] == static_cast<uint32_t>(n)) continue;
-        uint32_t offset = 0;  // counts become the first place of each digit
-        for (uint32_t d = 0; d < radix_size; d++) {
-            uint32_t c = count[d];
-            count[d] = offset;
-            offset += c;
-        }
-        for (long k = 0; k < n; k++) {
-            sort_record record = source[k];
-            target[count[(record.key >> shift) & (radix_size - 1)]++] = record;
-        }
-        std::swap(source, target);
-    }
-    return source;
 }
 
-// Below this many elements a comparison sort is quicker than six radix passes.
-const long radix_threshold = 1024;
+static int bit_length(uint64_t x) { return x ? 64 - __builtin_clzll(x) : 0; }
 
-// Sorts the n records at a; b may serve as the second buffer. Key ties are
-// broken by position, so both methods give the same order.
-static sort_record *sort_records(sort_record *a, sort_record *b, long n) {
-    if (n >= radix_threshold) return radix_sort(a, b, n);
-    std::sort(a, a + n, [](const sort_record &p, const sort_record &q) {
-        return p.key < q.key || (p.key == q.key && p.position < q.position);
-    });
-    return a;
+// Sorts the n records at data with other (room for n records) as the second
+// buffer; the result ends in other when to_other is set, else in data. Each
+// distribution moves the records to the other buffer, so the buckets are sorted
+// with the roles of the buffers and to_other exchanged.
+static void sort_records(sort_record *data, sort_record *other, long n, bool to_other) {
+    uint64_t lowest = data[0].key, highest = lowest;
+    if (n > insertion_limit) {
+        for (long k = 1; k < n; k++) {
+            uint64_t key = data[k].key;
+            lowest = key < lowest ? key : lowest;
+            highest = key > highest ? key : highest;
+        }
+    }
+    if (n <= insertion_limit || lowest == highest) {  // small, or all keys equal
+        sort_record *result = data;
+        if (to_other) {
+            memcpy(other, data, sizeof(sort_record) * n);
+            result = other;
+        }
+        insertion_sort(result, n);
+        return;
+    }
+    int differing = bit_length(lowest ^ highest);  // the bits above these are common to all keys
+    int width = bit_length(static_cast<uint64_t>(n)) - 3;
+    if (width > widest_digit) width = widest_digit;
+    if (width > differing) width = differing;
+    int shift = differing - width;
+    uint32_t mask = (1u << width) - 1;
+    uint32_t place[1u << widest_digit];
+    memset(place, 0, sizeof(uint32_t) * (mask + 1));
+    for (long k = 0; k < n; k++) place[(data[k].key >> shift) & mask]++;
+    uint32_t offset = 0;  // counts become the first place of each digit
+    for (uint32_t d = 0; d <= mask; d++) {
+        uint32_t count = place[d];
+        place[d] = offset;
+        offset += count;
+    }
+    for (long k = 0; k < n; k++) {
+        sort_record record = data[k];
+        other[place[(record.key >> shift) & mask]++] = record;
+    }
+    long start = 0;  // place[d] is now the end of bucket d
+    for (uint32_t d = 0; d <= mask; d++) {
+        long m = place[d] - start;
+        if (m > 1) sort_records(other + start, data + start, m, !to_other);
+        else if (m == 1 && !to_other) data[start] = other[start];
+        start = place[d];
+    }
 }
 
 // Two results: the values in ascending order and their positions (from 1) in v,
 // both of v's shape. The work records lie above both results; the results' own
-// space serves as the second buffer of the radix sort until they are written.
+// space serves as the sort's second buffer until they are written.
 void builtin_sort(header *first) {
     header *v;
     long rows, cols;
@@ -127,6 +150,9 @@ void builtin_sort(header *first) {
         move_results(first, value);
         return;
     }
+    // A variable lies below the arguments: the results may then be built where
+    // the arguments are, which saves moving them down at the end.
+    if (reinterpret_cast<char *>(v) < reinterpret_cast<char *>(first)) newram = reinterpret_cast<char *>(first);
     header *values = push_matrix(rows, cols, "");
     if (error) return;
     header *positions = push_matrix(rows, cols, "");
@@ -142,9 +168,8 @@ void builtin_sort(header *first) {
     }
     // From the values' first element to the end of the positions: 16 n + 40 bytes.
     sort_record *second = reinterpret_cast<sort_record *>(matrix_elements(values));
-    sort_record *sorted = sort_records(records, second, n);
-    if (sorted != records) memcpy(records, sorted, 12 * n);
-    // The radix sort may have written over the positions' header: push it anew.
+    sort_records(records, second, n, false);
+    // The sort may have written over the positions' header: push it anew.
     newram = entry_end(values);
     positions = push_matrix(rows, cols, "");
     double *value_out = matrix_elements(values), *position_out = matrix_elements(positions);
