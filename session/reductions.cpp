@@ -9,7 +9,7 @@
 #include "session/general_builtins.h"
 
 // The element kinds that a reduction accepts, as bits of kind_bit.
-inline unsigned kind_bit(element_kind kind) { return 1u << kind; }
+static unsigned kind_bit(element_kind kind) { return 1u << kind; }
 const unsigned REALS = 1u << KIND_REAL, COMPLEXES = 1u << KIND_COMPLEX, INTERVALS = 1u << KIND_INTERVAL;
 
 // The operand of a reduction: resolved, its kind one of kinds, else error 26.

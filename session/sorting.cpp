@@ -1,6 +1,5 @@
 // session/sorting.cpp — sort with the positions of the sorted values, nonzeros and
 // count: the vector builtins.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include "core/matrix_kinds.h"
