@@ -141,7 +141,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     // Tracing: step over ends at a call; a traced udf switches tracing on.
     if (trace_mode > 0) {
         if (trace_mode == 2) trace_mode = 0;
-    } else if (udf->flags & 1) {
+    } else if (udf->flags & flag_trace) {
         trace_mode = 1;
     }
 
