@@ -87,6 +87,10 @@ static header *assign_loop_counter(header *counter, header *value) {
 // change type and size; one of another frame must keep its entry as it is.
 static header *replace_variable(header *variable, header *value) {
     if (variable->flags & flag_loop_counter) return assign_loop_counter(variable, value);
+    if (variable->type == T_REAL && value->type == T_REAL) {
+        *real_data(variable) = *real_data(value);  // the common case, in place in any frame
+        return variable;
+    }
     if (is_local(variable)) {
         long shift = static_cast<long>(value->size) - variable->size;
         if (shift > 0 && shift > ramend - newram) {
