@@ -38,11 +38,28 @@ statements = tempfile.TemporaryFile()
 statements.write(script.encode())
 statements.seek(0)
 process = subprocess.Popen([orven, "-t"], stdin=statements, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def catches_interrupt(pid):
+    """True once the process has installed its handler for the interrupt signal."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)) != 0
+    except OSError:
+        pass
+    return True  # no way to tell: rely on the first pause
+
+
+deadline = time.time() + 10
+while not catches_interrupt(process.pid) and time.time() < deadline:
+    time.sleep(0.01)
 # One signal per endless loop. A signal that comes before its loop has started
 # waits for the loop's first look at it, so the spacing only has to be longer
 # than one interrupted call takes.
 for _ in range(4):
-    time.sleep(0.5)
+    time.sleep(0.6)
     process.send_signal(signal.SIGINT)
 try:
     output, _ = process.communicate(timeout=30)
