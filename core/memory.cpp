@@ -93,7 +93,7 @@ void write_header(header *h, long size, const char *name, int type) {
     // one pass over a whole field, which the compiler writes with two stores.
     char field[sizeof h->name] = {0};
     int32_t hash = 0;
-    if (name)
+    if (name && name[0])
         for (size_t n = 0; n < sizeof field - 1 && name[n]; n++) {
             field[n] = name[n];
             hash ^= static_cast<int32_t>(static_cast<signed char>(name[n]));

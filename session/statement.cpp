@@ -65,7 +65,8 @@ int do_statement() {
         return 0;
     }
     if (*scan_pos == token_end) return 0;
-    if (find_command()) {
+    // Inside function text every command is a token.
+    if ((*scan_pos == token_command || run_state == 0) && find_command()) {
         if (error) {
             fail_statement();
             return 0;
