@@ -8,6 +8,8 @@
 
 namespace {
 
+int udf_frames;  // calls in progress, each with its own frame (do bodies have none)
+
 // Everything a call changes and gives back to its caller, on every way out.
 struct call_state {
     int run_state;
@@ -127,6 +129,14 @@ void call_udf(header *udf, header *first, int n, int m) {
     }
     if (m == 0 && n > p) m = p;
 
+    // The outermost call takes the command-level frame as it is now: statements of
+    // a loaded file or a do body may have changed it since the main loop noted it,
+    // and useglobal looks there.
+    if (udf_frames == 0) {
+        globalstart = startlocal;
+        globalend = endlocal;
+    }
+    udf_frames++;
     call_state saved = save_call_state();
     arg_total = n;
     arg_named = m;
@@ -150,6 +160,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     else reported = run_body(first, name);
 
     call_depth--;
+    udf_frames--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
     current_udf = saved.current_udf;
