@@ -168,20 +168,6 @@ header *push_reference(header *target, const char *name) {
     return h;
 }
 
-header *push_reference_to(header *variable) {
-    if (!fits(40)) return stack_overflow();
-    header *h = entry(newram);
-    h->size = 40;
-    memcpy(h->name, variable->name, sizeof h->name);
-    h->xor_hash = variable->xor_hash;
-    h->type = T_REFERENCE;
-    h->flags = 0;
-    set_reference_target(h, variable);
-    memset(string_text(h) + 4, 0, 4);
-    newram += 40;
-    return h;
-}
-
 header *push_marker(int value) {
     header *h = push_entry(40, "", T_MARKER);
     if (h->type == T_MARKER) {

@@ -134,8 +134,6 @@ header *push_cmatrix(long rows, long cols, const char *name);
 header *push_imatrix(long rows, long cols, const char *name);
 header *push_string(const char *text, long length, const char *name);
 header *push_reference(header *target, const char *name);
-// A reference to a variable, named like it (its name and hash are copied as they are).
-header *push_reference_to(header *variable);
 header *push_marker(int value);
 header *push_udf(const char *name);
 
@@ -145,6 +143,21 @@ void write_header(header *h, long size, const char *name, int type);
 header *error_placeholder();
 // Prints "Stack overflow!", sets error 2 and returns the error placeholder.
 header *stack_overflow();
+// A reference to a variable, named like it (its name and hash are copied as they
+// are); every name in an expression pushes one, so it is inline.
+inline header *push_reference_to(header *variable) {
+    if (ramend - newram < 40) return stack_overflow();
+    header *h = reinterpret_cast<header *>(newram);
+    h->size = 40;
+    memcpy(h->name, variable->name, sizeof h->name);
+    h->xor_hash = variable->xor_hash;
+    h->type = T_REFERENCE;
+    h->flags = 0;
+    set_reference_target(h, variable);
+    memset(reinterpret_cast<char *>(h + 1) + 4, 0, 4);
+    newram += 40;
+    return h;
+}
 // The unnamed string "Fehler" that stands in for a value that could not be had.
 header *push_failure_placeholder();
 
@@ -166,7 +179,14 @@ header *push_element(header *variable, long k, const char *name);
 
 // --- resolution --------------------------------------------------------------
 
-header *follow_references(header *h);
+inline header *follow_references(header *h) {
+    while (h->type == T_REFERENCE) {
+        header *target = reference_target(h);
+        if (!target) break;
+        h = target;
+    }
+    return h;
+}
 header *resolve_variable(header *h);
 header *resolve_value(header *h);
 // rows, cols and the element address of a numeric value; error 1 for anything else.

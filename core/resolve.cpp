@@ -5,15 +5,6 @@
 #include "session/builtins.h"
 #include "session/udf.h"
 
-header *follow_references(header *h) {
-    while (h->type == T_REFERENCE) {
-        header *target = reference_target(h);
-        if (!target) break;
-        h = target;
-    }
-    return h;
-}
-
 static header *report_undefined(header *h) {
     report_error(10, "Variable %s not defined!\n", h->name);
     return push_failure_placeholder();
