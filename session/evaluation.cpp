@@ -99,8 +99,7 @@ void builtin_errorlevel(header *first) {
     if (code) newram = reinterpret_cast<char *>(p);
     // The code goes where the argument was (an argument entry holds at least 40
     // bytes, a real exactly 40), the values follow it.
-    header *result = entry(reinterpret_cast<char *>(first) + 40);
-    move_results(result, p);
+    move_results(entry(reinterpret_cast<char *>(first) + 40), p);
     write_header(first, 40, "", T_REAL);
     *real_data(first) = code;
 }
