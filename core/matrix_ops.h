@@ -6,6 +6,10 @@
 void transpose_value(header *p);
 void make_range(header *start, header *step, header *end);
 void matrix_product(header *a, header *b);
+// The real product c = a.b (n x m times m x p) with 256-bit vectors, in the same
+// order of additions as the plain loop; 0 when the processor or the shape does
+// not suit it, and then nothing is written.
+int wide_real_product(const double *a, const double *b, double *c, long n, long m, long p);
 void concat_horizontal(header *a);  // a | b
 void concat_vertical(header *a);    // a _ b
 

@@ -62,6 +62,7 @@ static void real_row_block(const double *a, const double *b, double *c, long m, 
 }
 
 static void real_product(const double *a, const double *b, double *c, long n, long m, long p) {
+    if (wide_real_product(a, b, c, n, m, p)) return;
     long i = 0;
     for (; i + tile_rows <= n; i += tile_rows) real_row_block<tile_rows>(a + i * m, b, c + i * p, m, p);
     for (; i < n; i++) real_row_block<1>(a + i * m, b, c + i * p, m, p);

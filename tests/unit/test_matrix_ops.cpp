@@ -122,10 +122,13 @@ protected:
 struct product_size {
     long n, m, p;
 };
-// Sizes around the 4 x 4 tile, a zero inner dimension and empty results; no
-// operand is 1 x 1, which would be a scalar once resolved.
-const product_size product_sizes[] = {{1, 5, 1}, {2, 3, 2}, {4, 4, 4}, {5, 7, 9}, {8, 8, 8}, {9, 13, 6},
-                                      {17, 3, 11}, {3, 0, 2}, {0, 3, 2}, {3, 2, 0}, {6, 1, 7}, {13, 31, 10}};
+// Sizes around the 4 x 4 and 4 x 12 tiles, inner dimensions beyond one block of
+// 256, a zero inner dimension and empty results; no operand is 1 x 1, which
+// would be a scalar once resolved.
+const product_size product_sizes[] = {{1, 5, 1},    {2, 3, 2},   {4, 4, 4},   {5, 7, 9},    {8, 8, 8},
+                                      {9, 13, 6},   {17, 3, 11}, {3, 0, 2},   {0, 3, 2},    {3, 2, 0},
+                                      {6, 1, 7},    {13, 31, 10}, {12, 12, 12}, {9, 300, 29}, {5, 513, 27},
+                                      {1, 40, 16},  {0, 300, 13}};
 
 TEST_F(MatrixOpsTest, RealProductEqualsThePlainTripleLoopBitForBit) {
     std::mt19937 random(12345);

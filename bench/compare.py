@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+# bench/compare.py — runs the same workloads in ORVEN and, when it is installed,
+# in GNU Octave, and prints one table: workload, ORVEN time, peer time, ratio.
+#
+# Each workload is timed inside the program (time() in ORVEN, tic/toc in the
+# peer), so process start-up does not count; start-up to the first prompt is a
+# row of its own, timed from outside over many runs. Every figure is the median
+# of several runs. Both programs run single-threaded.
+#
+# Usage: bench/compare.py [--orven build/orven] [--runs 5] [--only NAME ...]
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+# name: (what it measures, ORVEN statements, peer statements, target ratio text)
+# The ORVEN scripts print "BENCH seconds" through printf; the peer's the same.
+WORKLOADS = [
+    ("scalar loop", "for i=1 to 1000000; s=s+i*2; end in a function",
+     """function bench()
+s=0;
+for i=1 to 1000000; s=s+i*2; end;
+return s
+endfunction
+t=time(); s=bench(); e=time()-t;
+printf("BENCH %.6f", e)
+""",
+     """function s = bench()
+  s = 0;
+  for i = 1:1000000
+    s = s + i*2;
+  end
+end
+tic; s = bench(); e = toc;
+""",
+     "<= 0.2"),
+    ("function calls", "100,000 calls of a one-line function",
+     """function f(x)
+return x+1
+endfunction
+function bench()
+s=0;
+for i=1 to 100000; s=f(s); end;
+return s
+endfunction
+t=time(); s=bench(); e=time()-t;
+printf("BENCH %.6f", e)
+""",
+     """function y = f(x)
+  y = x + 1;
+end
+function s = bench()
+  s = 0;
+  for i = 1:100000
+    s = f(s);
+  end
+end
+tic; s = bench(); e = toc;
+""",
+     "<= 0.2"),
+    ("matrix product", "20 products of two 300x300 real matrices",
+     """function bench(A,B)
+loop 1 to 20; C=A.B; end;
+return C
+endfunction
+A=random([300,300]); B=random([300,300]);
+t=time(); C=bench(A,B); e=time()-t;
+printf("BENCH %.6f", e)
+""",
+     """function C = bench(A, B)
+  for k = 1:20
+    C = A * B;
+  end
+end
+A = rand(300, 300); B = rand(300, 300);
+tic; C = bench(A, B); e = toc;
+""",
+     "<= 2"),
+    ("elementwise", "10 times sin(x)*x+1 on 10^6 elements",
+     """function bench(x)
+loop 1 to 10; y=sin(x)*x+1; end;
+return y
+endfunction
+x=random([1,1000000]);
+t=time(); y=bench(x); e=time()-t;
+printf("BENCH %.6f", e)
+""",
+     """function y = bench(x)
+  for k = 1:10
+    y = sin(x) .* x + 1;
+  end
+end
+x = rand(1, 1000000);
+tic; y = bench(x); e = toc;
+""",
+     "<= 1"),
+    ("sort", "sort of 10^6 random numbers, values and positions, 5 times",
+     """function bench(x)
+loop 1 to 5; {s,p}=sort(x); end;
+return s
+endfunction
+x=random([1,1000000]);
+t=time(); s=bench(x); e=time()-t;
+printf("BENCH %.6f", e)
+""",
+     """function s = bench(x)
+  for k = 1:5
+    [s, p] = sort(x);
+  end
+end
+x = rand(1, 1000000);
+tic; s = bench(x); e = toc;
+""",
+     "<= 1"),
+]
+
+STARTUP_TARGET = "<= 0.1"
+ORVEN_MEMORY_KB = "262144"  # room for ten 10^6-element temporaries
+
+
+def single_threaded_environment():
+    env = dict(os.environ)
+    env.update(OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1", MKL_NUM_THREADS="1")
+    return env
+
+
+def bench_seconds(output):
+    found = re.findall(r"BENCH ([0-9.eE+-]+)", output)
+    return float(found[-1]) if found else None
+
+
+def run_orven_workload(orven, script, workdir):
+    completed = subprocess.run([orven, "-t", "-s", ORVEN_MEMORY_KB], input=script + "quit\n",
+                               capture_output=True, text=True, cwd=workdir,
+                               env=single_threaded_environment(), timeout=600)
+    seconds = bench_seconds(completed.stdout)
+    if seconds is None:
+        sys.stderr.write("ORVEN printed no time for a workload:\n" + completed.stdout[-2000:] + "\n")
+    return seconds
+
+
+def run_peer_workload(peer, script, workdir):
+    # A script file that starts with a statement may define functions.
+    path = os.path.join(workdir, "workload.m")
+    with open(path, "w") as f:
+        f.write("1;\n" + script + 'printf("BENCH %.6f\\n", e);\n')
+    completed = subprocess.run([peer, "-q", "-f", "--no-window-system", path], capture_output=True,
+                               text=True, cwd=workdir, env=single_threaded_environment(), timeout=600)
+    seconds = bench_seconds(completed.stdout)
+    if seconds is None:
+        sys.stderr.write("The peer printed no time for a workload:\n" + completed.stderr[-2000:] + "\n")
+    return seconds
+
+
+def startup_seconds(command, stdin_text, workdir, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, input=stdin_text, capture_output=True, text=True, cwd=workdir,
+                       env=single_threaded_environment(), timeout=120)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def median_of(runs, measure):
+    figures = [measure() for _ in range(runs)]
+    figures = [f for f in figures if f is not None]
+    return statistics.median(figures) if figures else None
+
+
+def format_seconds(seconds):
+    if seconds is None:
+        return "-"
+    if seconds < 0.01:
+        return "%.2f ms" % (seconds * 1000)
+    return "%.3f s" % seconds
+
+
+def main():
+    parser = argparse.ArgumentParser(description="ORVEN against GNU Octave, workload by workload")
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--orven", default=os.path.join(here, "..", "build", "orven"))
+    parser.add_argument("--runs", type=int, default=5, help="runs per workload; the median counts")
+    parser.add_argument("--only", nargs="*", help="names of the workloads to run")
+    args = parser.parse_args()
+    orven = os.path.abspath(args.orven)
+    if not os.access(orven, os.X_OK):
+        sys.exit("No ORVEN program at %s: build it first (./run.sh builds it)." % orven)
+    peer = shutil.which("octave-cli") or shutil.which("octave")
+    if not peer:
+        print("GNU Octave is not installed, so only ORVEN's times are shown. To install it:")
+        print("  apt-get install octave libopenblas0-pthread")
+
+    rows = []
+    with tempfile.TemporaryDirectory() as workdir:
+        if not args.only or "start-up" in args.only:
+            ours = startup_seconds([orven, "-t"], "quit\n", workdir, max(20, args.runs * 4))
+            theirs = startup_seconds([peer, "-q", "-f", "--no-window-system"], "", workdir,
+                                     max(5, args.runs)) if peer else None
+            rows.append(("start-up", "to the first prompt, whole process", ours, theirs, STARTUP_TARGET))
+        for name, what, ours_script, peer_script, target in WORKLOADS:
+            if args.only and name not in args.only:
+                continue
+            ours = median_of(args.runs, lambda: run_orven_workload(orven, ours_script, workdir))
+            theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir)) if peer else None
+            rows.append((name, what, ours, theirs, target))
+
+    print()
+    print("%-15s %-58s %11s %11s %8s %8s" % ("workload", "what", "ORVEN", "peer", "ratio", "target"))
+    for name, what, ours, theirs, target in rows:
+        ratio = "%.3f" % (ours / theirs) if ours and theirs else "-"
+        print("%-15s %-58s %11s %11s %8s %8s" %
+              (name, what, format_seconds(ours), format_seconds(theirs), ratio, target))
+    print("\nratio = ORVEN time / peer time (smaller is faster); median of %d runs each." % args.runs)
+
+
+if __name__ == "__main__":
+    main()
