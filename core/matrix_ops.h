@@ -21,6 +21,10 @@ void builtin_bandmult(header *first);
 void builtin_symmult(header *first);
 void builtin_stringcompare(header *first);
 
+// A diagonal offset argument: a real, truncated toward zero and clamped to 32 bits;
+// false for anything else, a NaN included.
+bool diagonal_offset(header *v, long *offset);
+
 // Minimum and maximum of n doubles with their positions (from 0, first occurrence).
 void vector_extremes(const double *x, long n, double *minimum, double *maximum, int32_t *min_position,
                      int32_t *max_position);

@@ -27,7 +27,7 @@ static bool resolve_arguments(header *first, int count, header **values) {
 // A diagonal offset: the real truncated toward zero. Values beyond 32 bits are
 // clamped, which selects the same diagonals (none, or all) as the value itself;
 // a NaN is no offset at all.
-static bool offset_argument(header *v, long *offset) {
+bool diagonal_offset(header *v, long *offset) {
     if (v->type != T_REAL) return false;
     double x = real_data(v)[0];
     if (std::isnan(x)) return false;
@@ -77,7 +77,7 @@ void builtin_diag2(header *first) {
     if (!resolve_arguments(first, 2, values)) return;
     header *a = values[0];
     long offset;
-    if (!real_or_complex(a) || !offset_argument(values[1], &offset)) {
+    if (!real_or_complex(a) || !diagonal_offset(values[1], &offset)) {
         wrong_argument();
         return;
     }
@@ -105,7 +105,7 @@ void builtin_band(header *first) {
     if (!resolve_arguments(first, 3, values)) return;
     header *a = values[0];
     long lowest, highest;
-    if (!real_or_complex(a) || !offset_argument(values[1], &lowest) || !offset_argument(values[2], &highest)) {
+    if (!real_or_complex(a) || !diagonal_offset(values[1], &lowest) || !diagonal_offset(values[2], &highest)) {
         wrong_argument();
         return;
     }

@@ -1,0 +1,45 @@
+// session/constants_memory.cpp — the builtins pi, time, free and shrink: constants,
+// the clock and the size of the memory area.
+#include <cmath>
+#include "frontend/frontend.h"
+#include "session/general_builtins.h"
+
+static void push_and_return(header *first, double x) {
+    header *result = push_real(x, "");
+    if (error) return;
+    move_result(first, result);
+}
+
+void builtin_pi(header *first) { push_and_return(first, 3.141592653589793); }
+
+void builtin_time(header *first) { push_and_return(first, clock_seconds()); }
+
+void builtin_free(header *first) { push_and_return(first, static_cast<double>(ramend - endlocal)); }
+
+// Gives up n bytes at the end of the area for good. A negative n would move the end
+// past the allocated block, so it is refused like any other unusable count.
+void builtin_shrink(header *first) {
+    header *value = resolve_value(first);
+    if (error) return;
+    double n = value->type == T_REAL ? std::trunc(real_data(value)[0]) : NAN;
+    if (!(n >= 0 && n < 2147483647.0)) {  // also refuses a NaN
+        report_error(26, "Wrong arguments for %s\n", "shrink");
+        return;
+    }
+    long bytes = static_cast<long>(n);
+    if (ramend - newram < bytes) {
+        report_error(171, "Cannot shrink that much!\n");
+        return;
+    }
+    if (bytes != 0) {
+        if (!memory_shrink(bytes)) {
+            report_error(172, "Shrink failed!\n");
+            return;
+        }
+        memory_set_end(ramend - bytes);
+    }
+    // The arguments are done with; the result takes their place, so it fits even when
+    // the area now ends right at the top of the stack.
+    newram = reinterpret_cast<char *>(first);
+    push_and_return(first, static_cast<double>(ramend - ramstart));
+}
