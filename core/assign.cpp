@@ -10,6 +10,7 @@
 
 // Moves the bytes [from, newram) by shift (up or down); newram follows.
 static void shift_above(char *from, long shift) {
+    if (shift == 0) return;
     memmove(from + shift, from, static_cast<size_t>(newram - from));
     newram += shift;
 }
@@ -19,6 +20,7 @@ static void take_name(header *h, const char *name, int32_t hash) {
     memmove(h->name, name, sizeof h->name);
     h->name[sizeof h->name - 1] = 0;
     h->xor_hash = hash;
+    h->flags &= ~flag_loop_counter;  // a copy of a loop counter is an ordinary value
 }
 
 // A new variable at the end of the current frame.
@@ -71,9 +73,24 @@ static bool fits_in_place(header *variable, header *value) {
     return true;
 }
 
+// The counter of a running for loop takes a real and nothing else.
+static header *assign_loop_counter(header *counter, header *value) {
+    if (value->type != T_REAL) {
+        report_error(74, "Cannot assign a non-real value to the loop variable %s!\n", counter->name);
+        return nullptr;
+    }
+    *real_data(counter) = *real_data(value);
+    return counter;
+}
+
 // Replaces the whole variable by the value. A variable of the current frame may
 // change type and size; one of another frame must keep its entry as it is.
 static header *replace_variable(header *variable, header *value) {
+    if (variable->flags & flag_loop_counter) return assign_loop_counter(variable, value);
+    if (variable->type == T_REAL && value->type == T_REAL) {
+        *real_data(variable) = *real_data(value);  // the common case, in place in any frame
+        return variable;
+    }
     if (is_local(variable)) {
         long shift = static_cast<long>(value->size) - variable->size;
         if (shift > 0 && shift > ramend - newram) {

@@ -1,5 +1,6 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
+#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -195,6 +196,27 @@ header *right_operand(header *first) {
     return second;
 }
 
+// Two real scalars, directly or through references as names give them: the
+// common case in loops. The result takes the place of the first operand at once.
+bool combine_real_scalars(real_binary_fn fr, header *first) {
+    if (!fr || reinterpret_cast<char *>(first) >= newram) return false;
+    header *second = entry(entry_end(first));
+    if (reinterpret_cast<char *>(second) >= newram || entry_end(second) != newram) return false;
+    header *a = follow_references(first), *b = follow_references(second);
+    if (a->type != T_REAL || b->type != T_REAL) return false;
+    double r;
+    fr(real_data(a), real_data(b), &r);
+    if (error) return true;
+    first->size = sizeof(header) + sizeof(double);
+    memset(first->name, 0, sizeof first->name);
+    first->xor_hash = 0;
+    first->type = T_REAL;
+    first->flags = 0;
+    *real_data(first) = r;
+    newram = entry_end(first);
+    return true;
+}
+
 template <class Map>
 void map_operands(header *first, Map map) {
     header *second = right_operand(first);
@@ -219,9 +241,11 @@ header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_
 }
 
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first) {
+    if (combine_real_scalars(fr, first)) return;
     map_operands(first, [=](header *a, header *b) { return map_binary(fr, fc, fi, a, b); });
 }
 
 void compare_operator(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *first) {
+    if (combine_real_scalars(fr, first)) return;
     map_operands(first, [=](header *a, header *b) { return map_compare(fr, fc, fi, a, b); });
 }

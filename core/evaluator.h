@@ -27,7 +27,10 @@ header *parse_term();
 header *parse_primary();
 
 // Keeps only the first entry at p: drops the further values an operand produced.
-inline void keep_first_value(header *p) { newram = entry_end(p); }
+// An operand may have no value at all (args() with nothing to pass on).
+inline void keep_first_value(header *p) {
+    if (reinterpret_cast<char *>(p) < newram) newram = entry_end(p);
+}
 // Replaces the entry at h, the last one on the stack, by its resolved value.
 void resolve_last_in_place(header *h);
 // True (after reporting the error) when the evaluator has nested too deeply to go on.

@@ -39,27 +39,6 @@ void memory_set_end(char *end) {
     if (end < ramend) ramend = end;
 }
 
-int32_t entry_offset(const header *h) {
-    if (!h) return -1;
-    return static_cast<int32_t>(reinterpret_cast<const char *>(h) - ramstart);
-}
-
-header *entry_at_offset(int32_t offset) {
-    if (offset < 0) return nullptr;
-    return entry(ramstart + offset);
-}
-
-header *reference_target(header *reference) {
-    int32_t offset;
-    memcpy(&offset, reference + 1, 4);
-    return entry_at_offset(offset);
-}
-
-void set_reference_target(header *reference, header *target) {
-    int32_t offset = entry_offset(target);
-    memcpy(reference + 1, &offset, 4);
-}
-
 header *view_variable(header *view) {
     int32_t offset;
     memcpy(&offset, view + 1, 4);
@@ -90,12 +69,6 @@ long view_entry_size(long rows, long cols) {
     return round_up8(44 + 4 * (rows + cols));
 }
 
-int32_t name_hash(const char *name) {
-    int32_t h = 0;
-    for (; *name; name++) h ^= static_cast<int32_t>(static_cast<signed char>(*name));
-    return h;
-}
-
 // Room for size bytes at newram? Sizes of -1 never fit.
 static bool fits(long size) { return size >= 0 && size <= ramend - newram; }
 
@@ -116,13 +89,17 @@ header *stack_overflow() {
 
 void write_header(header *h, long size, const char *name, int type) {
     h->size = static_cast<int32_t>(size);
-    memset(h->name, 0, sizeof h->name);
-    if (name && *name) {
-        strncpy(h->name, name, sizeof h->name - 1);
-        h->xor_hash = name_hash(h->name);
-    } else {
-        h->xor_hash = 0;
-    }
+    // The name (at most 15 characters, the rest of the field zero) and its hash in
+    // one pass over a whole field, which the compiler writes with two stores.
+    char field[sizeof h->name] = {0};
+    int32_t hash = 0;
+    if (name && name[0])
+        for (size_t n = 0; n < sizeof field - 1 && name[n]; n++) {
+            field[n] = name[n];
+            hash ^= static_cast<int32_t>(static_cast<signed char>(name[n]));
+        }
+    memcpy(h->name, field, sizeof field);
+    h->xor_hash = hash;
     h->type = type;
     h->flags = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Every value is an entry: this 32-byte header, then its data. The layout is the
 // layout of the stored workspace image, so field offsets never change.
@@ -11,9 +12,14 @@ struct header {
     char name[16];     // NUL-terminated; empty for temporaries
     int32_t xor_hash;  // xor of the name's characters ("xor" is a keyword in C++)
     int32_t type;      // type_code
-    int32_t flags;     // bit 0: trace mark of a udf
+    int32_t flags;     // bit 0: trace mark of a udf; bit 1: counter of a running for loop
 };
 static_assert(sizeof(header) == 32, "entry header must be 32 bytes");
+
+const int32_t flag_trace = 1;
+// The loop variable of a running for: only a real may be assigned to it. Copies of
+// its value lose the mark when they become variables.
+const int32_t flag_loop_counter = 2;
 
 enum type_code {
     T_REAL = 0,
@@ -68,11 +74,25 @@ inline char *string_text(header *h) { return reinterpret_cast<char *>(h + 1); }
 inline int32_t *marker_value(header *h) { return reinterpret_cast<int32_t *>(h + 1); }
 
 // Offsets from ramstart stand for addresses inside entries; -1 is the null address.
-int32_t entry_offset(const header *h);
-header *entry_at_offset(int32_t offset);
+// These run for every name in every statement, so they are inline.
+inline int32_t entry_offset(const header *h) {
+    if (!h) return -1;
+    return static_cast<int32_t>(reinterpret_cast<const char *>(h) - ramstart);
+}
+inline header *entry_at_offset(int32_t offset) {
+    if (offset < 0) return nullptr;
+    return entry(ramstart + offset);
+}
 
-header *reference_target(header *reference);
-void set_reference_target(header *reference, header *target);
+inline header *reference_target(header *reference) {
+    int32_t offset;
+    memcpy(&offset, reference + 1, 4);
+    return entry_at_offset(offset);
+}
+inline void set_reference_target(header *reference, header *target) {
+    int32_t offset = entry_offset(target);
+    memcpy(reference + 1, &offset, 4);
+}
 
 // Submatrix views: the viewed variable, the selected counts and the index lists.
 header *view_variable(header *view);
@@ -123,6 +143,21 @@ void write_header(header *h, long size, const char *name, int type);
 header *error_placeholder();
 // Prints "Stack overflow!", sets error 2 and returns the error placeholder.
 header *stack_overflow();
+// A reference to a variable, named like it (its name and hash are copied as they
+// are); every name in an expression pushes one, so it is inline.
+inline header *push_reference_to(header *variable) {
+    if (ramend - newram < 40) return stack_overflow();
+    header *h = reinterpret_cast<header *>(newram);
+    h->size = 40;
+    memcpy(h->name, variable->name, sizeof h->name);
+    h->xor_hash = variable->xor_hash;
+    h->type = T_REFERENCE;
+    h->flags = 0;
+    set_reference_target(h, variable);
+    memset(reinterpret_cast<char *>(h + 1) + 4, 0, 4);
+    newram += 40;
+    return h;
+}
 // The unnamed string "Fehler" that stands in for a value that could not be had.
 header *push_failure_placeholder();
 
@@ -144,7 +179,14 @@ header *push_element(header *variable, long k, const char *name);
 
 // --- resolution --------------------------------------------------------------
 
-header *follow_references(header *h);
+inline header *follow_references(header *h) {
+    while (h->type == T_REFERENCE) {
+        header *target = reference_target(h);
+        if (!target) break;
+        h = target;
+    }
+    return h;
+}
 header *resolve_variable(header *h);
 header *resolve_value(header *h);
 // rows, cols and the element address of a numeric value; error 1 for anything else.
@@ -161,7 +203,11 @@ void move_results(header *dest, header *src);
 
 // --- variables and udfs ------------------------------------------------------
 
-int32_t name_hash(const char *name);
+inline int32_t name_hash(const char *name) {
+    int32_t h = 0;
+    for (; *name; name++) h ^= static_cast<int32_t>(static_cast<signed char>(*name));
+    return h;
+}
 header *find_variable(const char *name);
 void remove_variable(const char *name);
 void remove_udf(const char *name);

@@ -106,9 +106,23 @@ static void parse_interval_literal(header *p) {
 }
 
 // A name and what follows it. Returns false when no transpose or power may follow.
+// A plain name of at most 14 letters and digits is copied here; anything else
+// (too long, quoted) goes through the shared name scanner and its messages.
+static void scan_plain_name(char *name) {
+    int n = 0;
+    while (n < 15 && (is_letter(scan_pos[n]) || is_digit(scan_pos[n]) || (n == 0 && scan_pos[0] == '_'))) n++;
+    if (n == 0 || n > 14) {
+        scan_name(name, 16);
+        return;
+    }
+    for (int i = 0; i < n; i++) name[i] = scan_pos[i];
+    name[n] = 0;
+    scan_pos += n;
+}
+
 static bool parse_name(header *p) {
     char name[16];
-    scan_name(name, sizeof name);
+    scan_plain_name(name);
     if (error) return false;
     char *after_name = scan_pos;
     skip_blanks();
@@ -161,7 +175,8 @@ static bool parse_name(header *p) {
         }
         return true;
     }
-    push_reference(variable, name);
+    if (variable) push_reference_to(variable);
+    else push_reference(nullptr, name);
     // A blank after a bare name keeps a following quote from being a transpose.
     return scan_pos == after_name || *scan_pos != '\'';
 }
@@ -191,7 +206,7 @@ static bool parse_operand(header *p) {
     } else if (s[0] == '-') {
         scan_pos++;
         parse_primary();
-        if (!error) operator_negate(p);
+        if (!error && reinterpret_cast<char *>(p) < newram) operator_negate(p);
     } else if (s[0] == '(') {
         scan_pos++;
         parse_expression();
@@ -224,7 +239,8 @@ header *parse_primary() {
     skip_blanks();
     if (error) return p;
     bool postfix_allowed = parse_operand(p);
-    if (error || !postfix_allowed) return p;
+    // An operand without a value (args() with nothing to pass on) takes no postfix.
+    if (error || !postfix_allowed || reinterpret_cast<char *>(p) >= newram) return p;
     if (*scan_pos == '\'') {
         scan_pos++;
         transpose_value(p);

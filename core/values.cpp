@@ -31,6 +31,7 @@ static void replace_by_resolved(header *h, header *v, char *top) {
 }
 
 void resolve_last_in_place(header *h) {
+    if (reinterpret_cast<char *>(h) >= newram) return;  // an element without a value
     char *top = newram;
     header *v = resolve_value(h);
     if (error || v == h) return;

@@ -4,11 +4,18 @@
 #include "core/memory.h"
 #include "session/session.h"
 
+// Names are short: a plain loop beats a library call on the lookups of every statement.
+static inline bool same_name(const char *a, const char *b) {
+    for (; *a == *b; a++, b++)
+        if (*a == 0) return true;
+    return false;
+}
+
 // First entry in [from, to) with the given hash and name, or null.
 static header *find_in(char *from, char *to, const char *name, int32_t hash) {
     for (char *p = from; p < to; p += entry(p)->size) {
         header *h = entry(p);
-        if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+        if (h->xor_hash == hash && same_name(h->name, name)) return h;
     }
     return nullptr;
 }
@@ -45,6 +52,8 @@ void remove_udf(const char *name) {
             udftop -= size;
             startlocal -= size;
             endlocal -= size;
+            globalstart -= size;  // the command-level bounds moved with everything else
+            globalend -= size;
             return;
         }
     }

@@ -83,7 +83,7 @@ void read_file_line(char *buffer) {
     }
 }
 
-void skip_blanks() {
+void skip_blanks_slowly() {
     for (;;) {
         while (is_blank(*scan_pos)) scan_pos++;
         if (run_state != 0 || scan_pos[0] != '.' || scan_pos[1] != '.') return;
@@ -109,7 +109,14 @@ void scan_name(char *buffer, int size) {
         return;
     }
     if (!is_letter(*scan_pos) && *scan_pos != '_') {
-        report_error(11, "Name expected at:\n%s<EOL>\n", scan_pos);
+        if (run_state != 0 && !string_input) {
+            // Stored udf text holds tokens: show the rest of the line as it was typed.
+            char rest[input_line_size];
+            udf_line_source(scan_pos, rest, sizeof rest);
+            report_error(11, "Name expected at:\n%s<EOL>\n", rest);
+        } else {
+            report_error(11, "Name expected at:\n%s<EOL>\n", scan_pos);
+        }
         return;
     }
     do {

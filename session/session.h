@@ -68,7 +68,13 @@ int command_index(const char *word);
 
 void next_line();
 void read_file_line(char *buffer);
-void skip_blanks();
+void skip_blanks_slowly();
+// Called before every token: the common case, nothing to skip, costs one test.
+inline void skip_blanks() {
+    char c = *scan_pos;
+    if (c != ' ' && c != '\t' && (c != '.' || scan_pos[1] != '.')) return;
+    skip_blanks_slowly();
+}
 void scan_name(char *buffer, int size);
 void edit_line(char *buffer);
 

@@ -35,6 +35,25 @@ static bool is_printable_value(int type) {
            type == T_INTERVAL || type == T_IMATRIX;
 }
 
+// The statement "name = ..." is the most common one in loops: its target is the
+// name's reference, exactly what the evaluator would push for it, found without
+// going through every precedence level. Null for any other statement.
+static header *plain_assignment_target() {
+    const char *p = scan_pos;
+    if (!is_letter(*p)) return nullptr;
+    int length = 1;
+    while (is_letter(p[length]) || is_digit(p[length])) length++;
+    if (length > 14) return nullptr;  // the evaluator reports the long name
+    const char *q = p + length;
+    while (is_blank(*q)) q++;
+    if (q[0] != '=' || q[1] == '=') return nullptr;
+    char name[16] = {0};
+    for (int i = 0; i < length; i++) name[i] = p[i];
+    scan_pos = const_cast<char *>(q);
+    header *variable = find_variable(name);
+    return variable ? push_reference_to(variable) : push_reference(nullptr, name);
+}
+
 int do_statement() {
     quit_flag = 0;
     error = 0;
@@ -46,7 +65,8 @@ int do_statement() {
         return 0;
     }
     if (*scan_pos == token_end) return 0;
-    if (find_command()) {
+    // Inside function text every command is a token.
+    if ((*scan_pos == token_command || run_state == 0) && find_command()) {
         if (error) {
             fail_statement();
             return 0;
@@ -54,12 +74,16 @@ int do_statement() {
         newram = endlocal;
         return command_code;
     }
-    header *first = parse_expression();
+    header *first = plain_assignment_target();
+    if (!first) first = parse_expression();
     if (error) {
         fail_statement();
         return 0;
     }
-    if (is_printable_value(first->type)) {
+    if (reinterpret_cast<char *>(first) >= newram) {
+        // An expression without a value (args() when there is nothing to pass on).
+        if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+    } else if (is_printable_value(first->type)) {
         if (*scan_pos != ';') print_value(first);
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
     } else if (first->type == T_REFERENCE || is_view(first)) {
@@ -90,6 +114,15 @@ static void shift_later_targets(header **targets, int from, int count, long disp
 }
 
 static header *assign_all(header *first, header *values) {
+    if (entry_end(first) == reinterpret_cast<char *>(values) && reinterpret_cast<char *>(values) < newram &&
+        entry_end(values) == newram) {
+        // One target and one value, the common case.
+        if (first->type != T_REFERENCE && !is_view(first)) {
+            report_error(210, "Cannot assign to value!\n");
+            return nullptr;
+        }
+        return assign(first, values);
+    }
     header *targets[7], *sources[7];
     int target_count = 0, value_count = 0;
     for (header *h = first; h != values; h = entry(entry_end(h))) {
@@ -111,6 +144,10 @@ static header *assign_all(header *first, header *values) {
             return nullptr;
         }
         sources[value_count++] = h;
+    }
+    if (value_count == 0) {
+        report_error(102, "Illegal multiple assignment!\n");
+        return nullptr;
     }
     if (value_count > 1 && value_count < target_count) {
         report_error(102, "Illegal multiple assignment!\n");

@@ -1,6 +1,32 @@
-// session/udf.h — user-defined functions: lookup in the udf area and calls.
+// session/udf.h — user-defined functions: their stored form, lookup, calls, the
+// call state, and the commands and builtins of functions and control flow.
 #pragma once
 #include "core/memory.h"
+
+// A udf entry: the header, then body_offset (from the start of the entry), the
+// parameter count, the parameter records (each followed by its default value when
+// it has one), the help lines, and the body lines ending in the end mark.
+struct udf_parameter {
+    int32_t has_default;  // 1: a complete value, named after the parameter, follows
+    char name[16];
+    int32_t hash;
+};
+static_assert(sizeof(udf_parameter) == 24, "a parameter record is 24 bytes");
+
+const int udf_body_offset_at = 32;
+const int udf_param_count_at = 36;
+const int udf_first_parameter_at = 40;
+const int max_call_depth = 400;
+
+int32_t udf_body_offset(header *udf);
+int32_t udf_param_count(header *udf);
+inline char *udf_body(header *udf) { return reinterpret_cast<char *>(udf) + udf_body_offset(udf); }
+inline udf_parameter *udf_first_parameter(header *udf) {
+    return reinterpret_cast<udf_parameter *>(reinterpret_cast<char *>(udf) + udf_first_parameter_at);
+}
+// The default value behind a record that has one.
+inline header *parameter_default(udf_parameter *p) { return reinterpret_cast<header *>(p + 1); }
+udf_parameter *next_parameter(udf_parameter *p);
 
 header *find_udf(const char *name);
 // Calls udf with the n arguments from first up to newram, m of them before a ";".
@@ -9,6 +35,14 @@ void call_udf(header *udf, header *first, int n, int m);
 // The names "arg1" to "arg20" of arguments without a declared parameter, and their hashes.
 extern char arg_names[20][8];
 extern int32_t arg_hashes[20];
+
+// The call state, saved and restored around every call.
+extern int arg_total;        // arguments passed to the running udf
+extern int arg_named;        // arguments bound to parameter names; later ones only through args
+extern header *current_udf;  // the udf being executed
+extern int loop_index;       // counter of the innermost running loop
+extern int call_depth;       // udf calls (and do bodies) in progress
+extern int running_macro;    // 1 while a do body runs in its caller's frame
 
 // Builtins that read the frame of the running udf.
 void builtin_index(header *first);

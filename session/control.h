@@ -1,0 +1,28 @@
+// session/control.h — scanning over stored udf text that is not executed, and
+// the truth value of conditions, shared by the control-flow commands.
+#pragma once
+#include "core/memory.h"
+
+// Command codes that the control-flow commands look for in stored text.
+enum control_code {
+    code_for = 8,
+    code_end = 9,
+    code_break = 10,
+    code_loop = 11,
+    code_if = 12,
+    code_repeat = 13,
+    code_endif = 14,
+    code_else = 15,
+    code_elseif = 16,
+    code_return = 7
+};
+
+// Continue after the end that closes the current loop.
+void skip_to_end();
+// Continue after the endif that closes the current if.
+void skip_to_endif();
+// Continue after the next else or endif of the current if (0) or after its next elseif (1).
+int skip_to_else();
+// The truth value of a condition: a non-empty string, a real other than 0, a
+// complex number with both parts other than 0, a matrix without a zero element.
+int is_true(header *value);

@@ -1,0 +1,245 @@
+// session/control_loops.cpp — the loops for, loop and repeat, which run their body
+// through the statement step, and the words end and break that they react to.
+#include <cstring>
+#include "core/evaluator.h"
+#include "frontend/frontend.h"
+#include "session/control.h"
+#include "session/session.h"
+#include "session/udf.h"
+
+namespace {
+
+// The end of the loop as the next statement: what the statement step would do
+// with it, without going through it (end has no effect but its code).
+bool at_loop_end() {
+    const char *p = scan_pos;
+    while (is_blank(*p)) p++;
+    if (*p != token_command) return false;
+    int32_t row;
+    memcpy(&row, p + 1, 4);
+    if (row < 0 || row >= command_count || command_table[row].code != code_end) return false;
+    p += 5;
+    if (*p == ';' || *p == ',') p++;
+    scan_pos = const_cast<char *>(p);
+    command_code = code_end;
+    return true;
+}
+
+// The statements of one pass of a loop body. Returns code_end when the pass
+// reached the loop's end, 0 when the loop is over (break, return, error).
+int run_pass(const char *end_missing) {
+    for (;;) {
+        if (error) return 0;
+        if (*scan_pos == token_end) {
+            report_error(401, "%s", end_missing);
+            return 0;
+        }
+        if (at_loop_end()) return code_end;
+        int code = do_statement();
+        if (run_state == 0) {
+            // The body ran into the end of the udf: the loop has no end.
+            if (!error) report_error(401, "%s", end_missing);
+            run_state = 1;
+            return 0;
+        }
+        if (run_state != 1 || code == code_return) return 0;
+        if (code == code_break) {
+            skip_to_end();
+            return 0;
+        }
+        if (code == code_end) return code_end;
+    }
+}
+
+// Steps over one ";" or "," after a loop head.
+void step_over_separator() {
+    skip_blanks();
+    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+}
+
+// A real value for a loop head; the value is dropped again.
+bool read_real(double *x, int code, const char *message) {
+    header *h = parse_expression();
+    if (error) return false;
+    header *value = reinterpret_cast<char *>(h) < newram ? resolve_value(h) : nullptr;
+    if (error) return false;
+    if (!value || value->type != T_REAL) {
+        report_error(code, "%s", message);
+        return false;
+    }
+    *x = *real_data(value);
+    newram = reinterpret_cast<char *>(h);
+    return true;
+}
+
+// The word after blanks, stepped over; false when it is not there.
+bool word_follows(const char *word) {
+    skip_blanks();
+    if (error) return false;
+    size_t length = strlen(word);
+    if (strncmp(scan_pos, word, length) != 0) return false;
+    scan_pos += length;
+    return true;
+}
+
+// The counter entry of a for loop in the current frame, or null when the body
+// removed it (a nested for of the same name does).
+header *frame_counter(const char *name) {
+    int32_t hash = name_hash(name);
+    for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
+        header *h = entry(p);
+        if (h->xor_hash == hash && memcmp(h->name, name, 16) == 0) return (h->flags & flag_loop_counter) ? h : nullptr;
+    }
+    return nullptr;
+}
+
+// After return the variable stays, as a plain real, until the return values are
+// evaluated; the frame ends right after. Otherwise the loop takes it away.
+void remove_loop_variable(const char *name) {
+    if (run_state == 2 && !running_macro) {
+        header *counter = frame_counter(name);
+        if (counter) counter->flags &= ~flag_loop_counter;
+        return;
+    }
+    remove_variable(name);
+}
+
+bool for_head(double *start, double *end, double *step) {
+    if (!word_follows("=")) {
+        if (!error) report_error(71, "Syntax error in for.\n");
+        return false;
+    }
+    if (!read_real(start, 72, "Startvalue must be real!\n")) return false;
+    if (!word_follows("to")) {
+        if (!error) report_error(73, "Endvalue missing in for!\n");
+        return false;
+    }
+    if (!read_real(end, 73, "Endvalue must be real!\n")) return false;
+    *step = 1;
+    if (word_follows("step") && !read_real(step, 73, "Stepvalue must be real!\n")) return false;
+    return !error;
+}
+
+// Loop counters are ints; the bounds are truncated toward zero into their range.
+int loop_bound(double x) {
+    if (x != x) return 0;
+    if (x >= 2147483647.0) return 2147483647;
+    if (x <= -2147483647.0) return -2147483647;
+    return static_cast<int>(x);
+}
+
+}  // namespace
+
+void command_for() {
+    if (run_state == 0) {
+        report_error(57, "For only allowed in functions!\n");
+        return;
+    }
+    skip_blanks();
+    if (error) return;
+    char name[16] = {0};
+    scan_name(name, sizeof name);
+    if (error) return;
+    // The loop variable is a fresh real at the end of the frame; the head sees it.
+    remove_variable(name);
+    newram = endlocal;
+    header *counter = push_real(0, name);
+    if (error) return;
+    counter->flags = flag_loop_counter;
+    endlocal = newram;
+
+    double start, end, step;
+    if (!for_head(&start, &end, &step)) {
+        remove_variable(name);
+        return;
+    }
+    newram = endlocal;
+    counter = frame_counter(name);
+    if (counter) *real_data(counter) = start;
+    int direction = step >= 0 ? 1 : -1;
+    double last = end + epsilon * direction;  // rounding in the additions must not lose the last pass
+    double value = start;
+    if (direction > 0 ? value > last : value < last) {
+        skip_to_end();
+        remove_variable(name);
+        return;
+    }
+    step_over_separator();
+    char *body = scan_pos, *body_line = udf_line;
+    while (run_pass("End missing!\n") == code_end) {
+        counter = frame_counter(name);
+        if (counter) value = *real_data(counter);  // the body may have assigned a real
+        value += step;
+        if (counter) *real_data(counter) = value;
+        if (direction > 0 ? value > last : value < last) break;
+        scan_pos = body;
+        udf_line = body_line;
+        if (key_check_escape() == key_escape) {
+            report_error(1, "User interrupted!\n");
+            break;
+        }
+    }
+    remove_loop_variable(name);
+}
+
+void command_loop() {
+    if (run_state == 0) {
+        report_error(57, "Loop only allowed in functions!\n");
+        return;
+    }
+    double start, end;
+    if (!read_real(&start, 72, "Startvalue must be real!\n")) return;
+    int saved_index = loop_index;
+    loop_index = loop_bound(start);
+    if (!word_follows("to")) {
+        if (!error) report_error(73, "Endvalue missing in loop!\n");
+    } else if (read_real(&end, 73, "Endvalue must be real!\n")) {
+        int last = loop_bound(end);
+        newram = endlocal;
+        if (loop_index > last) {
+            skip_to_end();
+        } else {
+            step_over_separator();
+            char *body = scan_pos, *body_line = udf_line;
+            while (run_pass("End missing in loop!\n") == code_end && loop_index < last) {
+                loop_index++;
+                scan_pos = body;
+                udf_line = body_line;
+                if (key_check_escape() == key_escape) {
+                    report_error(1, "User interrupted!\n");
+                    break;
+                }
+            }
+        }
+    }
+    // After return the counter stays until the return values are evaluated; the
+    // call gives the caller its own counter back.
+    if (run_state != 2 || running_macro) loop_index = saved_index;
+}
+
+void command_repeat() {
+    if (run_state == 0) {
+        report_error(57, "Repeat only allowed in functions!\n");
+        return;
+    }
+    step_over_separator();
+    newram = endlocal;
+    char *body = scan_pos, *body_line = udf_line;
+    while (run_pass("End missing in repeat statement!\n") == code_end) {
+        scan_pos = body;
+        udf_line = body_line;
+        if (key_check_escape() == key_escape) {
+            report_error(1, "User interrupted\n");
+            break;
+        }
+    }
+}
+
+// Inside a udf, end and break only hand their codes to the loop running them.
+void command_end() {
+    if (run_state == 0) report_error(57, "End only allowed in functions!\n");
+}
+
+void command_break() {
+    if (run_state == 0) report_error(57, "End only allowed in functions!\n");
+}

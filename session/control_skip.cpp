@@ -1,0 +1,108 @@
+// session/control_skip.cpp — skipping stored udf text up to the word that closes a
+// loop or an if, and the truth value of conditions.
+#include <cstring>
+#include "session/control.h"
+#include "session/session.h"
+
+// Steps through the stored text to just after the next command token and returns
+// its code; -1 at the end mark. udf_line follows the lines passed.
+static int next_command_code() {
+    char *p = scan_pos;
+    for (;;) {
+        switch (*p) {
+        case 0:
+            udf_line = ++p;
+            break;
+        case token_end:
+            scan_pos = p;
+            return -1;
+        case token_number:
+            p += 9;
+            break;
+        case token_command: {
+            int32_t row;
+            memcpy(&row, p + 1, 4);
+            scan_pos = p + 5;
+            return row >= 0 && row < command_count ? command_table[row].code : 0;
+        }
+        default:
+            p++;
+        }
+    }
+}
+
+static bool opens_loop(int code) { return code == code_for || code == code_loop || code == code_repeat; }
+
+void skip_to_end() {
+    char *search_line = udf_line;
+    int depth = 0;
+    for (;;) {
+        int code = next_command_code();
+        if (code < 0) {
+            udf_line = search_line;
+            report_error(110, "End missing!\n");
+            return;
+        }
+        if (opens_loop(code)) depth++;
+        else if (code == code_end && depth-- == 0) return;
+    }
+}
+
+void skip_to_endif() {
+    char *search_line = udf_line;
+    int depth = 0;
+    for (;;) {
+        int code = next_command_code();
+        if (code < 0) {
+            udf_line = search_line;
+            report_error(110, "Endif missing, searching for endif!\n");
+            return;
+        }
+        if (code == code_if) depth++;
+        else if (code == code_endif && depth-- == 0) return;
+    }
+}
+
+int skip_to_else() {
+    char *search_line = udf_line;
+    for (;;) {
+        int code = next_command_code();
+        if (code < 0) {
+            udf_line = search_line;
+            report_error(110, "Endif missing, searching for else!\n");
+            return 0;
+        }
+        if (code == code_if) {
+            skip_to_endif();
+            if (error) return 0;
+        } else if (code == code_endif || code == code_else) {
+            return 0;
+        } else if (code == code_elseif) {
+            return 1;
+        }
+    }
+}
+
+int is_true(header *value) {
+    int rows, cols;
+    double *data;
+    switch (value->type) {
+    case T_STRING:
+        return string_text(value)[0] != 0;
+    case T_REAL:
+        return *real_data(value) != 0;
+    case T_COMPLEX:
+        return real_data(value)[0] != 0 && real_data(value)[1] != 0;
+    case T_MATRIX:
+    case T_CMATRIX: {
+        matrix_parts(value, &rows, &cols, &data);
+        long count = static_cast<long>(rows) * cols;
+        int width = value->type == T_MATRIX ? 1 : 2;
+        for (long k = 0; k < count; k++)
+            if (data[width * k] == 0) return 0;
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}

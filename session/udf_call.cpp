@@ -1,0 +1,179 @@
+// session/udf_call.cpp — calls of user-defined functions: binding the arguments
+// to the parameters, the new frame, running the body, and handing back results.
+#include <cstring>
+#include "core/evaluator.h"
+#include "frontend/frontend.h"
+#include "session/session.h"
+#include "session/udf.h"
+
+namespace {
+
+int udf_frames;  // calls in progress, each with its own frame (do bodies have none)
+
+// Everything a call changes and gives back to its caller, on every way out.
+struct call_state {
+    int run_state;
+    char *scan_pos, *udf_line;
+    int arg_total, arg_named;
+    header *current_udf;
+    int loop_index, use_global, trace_mode, running_macro;
+    double epsilon, global_epsilon;
+    char *startlocal, *endlocal;
+};
+
+call_state save_call_state() {
+    return {run_state, scan_pos,   udf_line, arg_total,     arg_named,      current_udf, loop_index, use_global,
+            trace_mode, running_macro, epsilon, global_epsilon, startlocal, endlocal};
+}
+
+// The parameter's name and hash, or those of "arg1" ... "arg20" beyond the parameters.
+// A copy of a loop counter taken as an argument is an ordinary value.
+void name_argument(header *h, const udf_parameter *parameter, int position) {
+    if (parameter) {
+        memcpy(h->name, parameter->name, sizeof h->name);
+        h->xor_hash = parameter->hash;
+    } else {
+        memset(h->name, 0, sizeof h->name);
+        if (position < 20) {
+            strcpy(h->name, arg_names[position]);
+            h->xor_hash = arg_hashes[position];
+        } else {
+            h->xor_hash = 0;
+        }
+    }
+    h->flags &= ~flag_loop_counter;
+}
+
+void push_default(udf_parameter *parameter) {
+    header *value = parameter_default(parameter);
+    if (value->size > ramend - newram) {
+        stack_overflow();
+        return;
+    }
+    memcpy(newram, value, static_cast<size_t>(value->size));
+    newram += value->size;
+}
+
+// Turns the n arguments at first (k of them bound to names) into the first
+// variables of the new frame; missing parameters take their defaults.
+void bind_arguments(header *udf, header *first, int n, int k) {
+    int p = udf_param_count(udf);
+    udf_parameter *parameter = udf_first_parameter(udf);
+    char *next = reinterpret_cast<char *>(first);
+    for (int i = 0; i < n; i++) {
+        header *argument = entry(next);
+        next += argument->size;  // values pushed below go to newram, above every argument
+        if (i >= k) {
+            // After a ";": reachable through args only.
+            memset(argument->name, 0, sizeof argument->name);
+            argument->xor_hash = 0;
+            continue;
+        }
+        udf_parameter *own = i < p ? parameter : nullptr;
+        if (argument->type == T_REFERENCE && !reference_target(argument)) {
+            if (argument->name[0] == 0 && own && own->has_default) {
+                push_default(own);  // an empty place in the argument list
+            } else {
+                header *value = resolve_value(argument);  // a builtin or udf without arguments
+                if (error) return;
+                name_argument(value, own, i);
+            }
+        } else {
+            name_argument(argument, own, i);
+        }
+        if (error) return;
+        if (own) parameter = next_parameter(parameter);
+    }
+    for (int i = k; i < p; i++) {
+        if (!parameter->has_default) {
+            report_error(1, "Argument %s undefined.\n", parameter->name);
+            return;
+        }
+        push_default(parameter);
+        if (error) return;
+        parameter = next_parameter(parameter);
+    }
+}
+
+// Runs the body until return; leaves the results at first. True when an error
+// was already followed by its "Error in function" line.
+bool run_body(header *first, const char *name) {
+    while (!error && run_state == 1) {
+        do_statement();
+        if (run_state == 2) {
+            header *values = parse_values();
+            if (!error) {
+                move_results(first, values);
+                return false;
+            }
+            print_error_context(scan_pos);
+            output_format("Error in function %s\n", name);
+            return true;
+        }
+        if (!error && run_state == 1 && key_check_escape() == key_escape) report_error(58, "User interrupted!\n");
+    }
+    return false;
+}
+
+}  // namespace
+
+void call_udf(header *udf, header *first, int n, int m) {
+    char name[16];
+    memcpy(name, udf->name, sizeof name);
+    int p = udf_param_count(udf);
+    int k = m > 0 ? m : n;
+    bind_arguments(udf, first, n, k);
+    if (error) {
+        output_format("Error in function %s\n", name);
+        return;
+    }
+    if (m == 0 && n > p) m = p;
+
+    // The outermost call takes the command-level frame as it is now: statements of
+    // a loaded file or a do body may have changed it since the main loop noted it,
+    // and useglobal looks there.
+    if (udf_frames == 0) {
+        globalstart = startlocal;
+        globalend = endlocal;
+    }
+    udf_frames++;
+    call_state saved = save_call_state();
+    arg_total = n;
+    arg_named = m;
+    scan_pos = udf_line = udf_body(udf);
+    run_state = 1;
+    startlocal = reinterpret_cast<char *>(first);
+    endlocal = newram;
+    current_udf = udf;
+    use_global = 0;
+    running_macro = 0;
+    epsilon = global_epsilon;
+    // Tracing: step over ends at a call; a traced udf switches tracing on.
+    if (trace_mode > 0) {
+        if (trace_mode == 2) trace_mode = 0;
+    } else if (udf->flags & flag_trace) {
+        trace_mode = 1;
+    }
+
+    bool reported = false;
+    if (++call_depth > max_call_depth) report_error(1, "To many recursions!\n");
+    else reported = run_body(first, name);
+
+    call_depth--;
+    udf_frames--;
+    endlocal = saved.endlocal;
+    startlocal = saved.startlocal;
+    current_udf = saved.current_udf;
+    loop_index = saved.loop_index;
+    epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;
+    if (trace_mode != -1) trace_mode = saved.trace_mode;
+    if (error && !reported) output_format("Error in function %s\n", name);
+    if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
+    run_state = saved.run_state;
+    scan_pos = saved.scan_pos;
+    udf_line = saved.udf_line;
+    arg_total = saved.arg_total;
+    arg_named = saved.arg_named;
+    use_global = saved.use_global;
+    running_macro = saved.running_macro;
+}

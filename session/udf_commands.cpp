@@ -1,0 +1,115 @@
+// session/udf_commands.cpp — the commands around functions: return, do (a body run
+// in the caller's frame), global, useglobal and forget.
+#include <cstring>
+#include "frontend/frontend.h"
+#include "session/session.h"
+#include "session/udf.h"
+
+// The values after the word are evaluated by the call that runs the body.
+void command_return() {
+    if (run_state == 0) {
+        report_error(56, "Use return only in functions!\n");
+        return;
+    }
+    run_state = 2;
+}
+
+void command_do() {
+    skip_blanks();
+    if (error) return;
+    char name[16] = {0};
+    scan_name(name, sizeof name);
+    if (error) return;
+    header *udf = find_udf(name);
+    if (!udf) {
+        report_error(220, "Need a udf!\n");
+        return;
+    }
+    if (call_depth >= max_call_depth) {
+        report_error(1, "To many recursions!\n");
+        return;
+    }
+    char *after_name = scan_pos;
+    int saved_run_state = run_state, saved_macro = running_macro;
+    char *saved_line = udf_line;
+    scan_pos = udf_line = udf_body(udf);
+    run_state = 1;
+    running_macro = 1;
+    call_depth++;
+    while (run_state == 1 && !error) {
+        do_statement();
+        if (run_state == 1 && !error && key_check_escape() == key_escape) report_error(58, "User interrupted!\n");
+    }
+    call_depth--;
+    if (error) output_format("Error in function %s\n", name);
+    if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
+    run_state = saved_run_state;
+    running_macro = saved_macro;
+    udf_line = saved_line;
+    if (run_state != 0 || error) {
+        scan_pos = after_name;  // an error is shown in the line of the do
+    } else {
+        input_line[0] = 0;  // at the command level the rest of the line is dropped
+        scan_pos = input_line;
+    }
+}
+
+// The first variable of the name among the command-level variables and the frames
+// of the calling udfs.
+static header *outer_variable(const char *name) {
+    int32_t hash = name_hash(name);
+    for (char *p = udftop; p < startlocal; p += entry(p)->size) {
+        header *h = entry(p);
+        if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+    }
+    return nullptr;
+}
+
+void command_global() {
+    for (;;) {
+        skip_blanks();
+        if (error) return;
+        char name[16] = {0};
+        scan_name(name, sizeof name);
+        if (error) return;
+        if (run_state != 0 && name[0]) {
+            header *variable = outer_variable(name);
+            if (!variable) {
+                report_error(160, "Variable %s not found!\n", name);
+                return;
+            }
+            newram = endlocal;
+            push_reference(variable, name);
+            if (error) return;
+            endlocal = newram;
+        }
+        skip_blanks();
+        if (error || *scan_pos != ',') return;
+        scan_pos++;
+    }
+}
+
+void command_useglobal() { use_global = 1; }
+
+void command_forget() {
+    // Removing a udf moves every frame; none may be active.
+    if (run_state != 0 || call_depth > 0) {
+        report_error(720, "Cannot forget functions in a function!\n");
+        return;
+    }
+    for (;;) {
+        skip_blanks();
+        if (error) return;
+        char name[16] = {0};
+        scan_name(name, sizeof name);
+        if (error) return;
+        if (!find_udf(name)) {
+            report_error(160, "Function %s not found!\n", name);
+            return;
+        }
+        remove_udf(name);
+        skip_blanks();
+        if (error || *scan_pos != ',') return;
+        scan_pos++;
+    }
+}
