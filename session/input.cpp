@@ -5,6 +5,15 @@
 #include "session/session.h"
 
 void next_line() {
+    // A string being evaluated (or an answer to input) has no next line, also when
+    // a udf evaluates it; only the body of a udf called from the string goes on
+    // with its own next stored line.
+    bool in_udf_text = run_state != 0 && scan_pos >= ramstart && scan_pos < udftop;
+    if (string_input && !in_udf_text) {
+        if (run_state == 0 && trace_mode == -1) trace_mode = 1;
+        report_error(2300, "Input ended in string!\n");
+        return;
+    }
     if (run_state != 0) {
         scan_pos = const_cast<char *>(after_stored_line(scan_pos));
         if (*scan_pos == token_end) run_state = 0;  // the body ran off its end
@@ -12,10 +21,6 @@ void next_line() {
         return;
     }
     if (trace_mode == -1) trace_mode = 1;
-    if (string_input) {
-        report_error(2300, "Input ended in string!\n");
-        return;
-    }
     if (load_file) {
         read_file_line(input_line);
     } else {

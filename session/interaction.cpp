@@ -1,5 +1,9 @@
-// session/interaction.cpp — builtins that wait for the user.
+// session/interaction.cpp — builtins that wait for the user: wait, input and
+// lineinput, key, testkey, and setkey for the texts of the function keys.
+#include <cstring>
+#include "core/evaluator.h"
 #include "frontend/frontend.h"
+#include "session/general_builtins.h"
 #include "session/interaction.h"
 #include "session/session.h"
 
@@ -22,4 +26,100 @@ void builtin_wait(header *first) {
     if (waited > seconds) waited = seconds;
     header *result = push_real(waited, "");
     if (!error) move_result(first, result);
+}
+
+// Shows the prompt of input or lineinput and reads the answer into line, a buffer
+// of input_line_size bytes, so that the line of the running statement stays as it
+// is. Fails with error 2301 when the keyboard has nothing more to give, so that a
+// script that ran out of lines does not wait for ever.
+static void read_answer(header *prompt, const char *name, char *line) {
+    output_text(string_text(prompt));
+    output_text("? ");
+    edit_line(line);
+    if (!error && line[0] == 0 && key_input_ended()) report_error(2301, "End of input in %s!\n", name);
+}
+
+static header *prompt_argument(header *first, const char *name) {
+    header *prompt = resolve_value(first);
+    if (error) return nullptr;
+    if (prompt->type != T_STRING) {
+        report_error(26, "Wrong arguments for %s\n", name);
+        return nullptr;
+    }
+    return prompt;
+}
+
+void builtin_input(header *first) {
+    header *prompt = prompt_argument(first, "input");
+    if (!prompt) return;
+    char *top = newram;
+    for (;;) {
+        char line[input_line_size];
+        read_answer(prompt, "input", line);
+        if (error == 2301) return;
+        header *value = nullptr;
+        if (!error) {
+            char *saved_scan = scan_pos;
+            int saved_string_input = string_input;
+            scan_pos = line;  // the answer ends where the line ends
+            string_input = 1;
+            value = parse_values();
+            scan_pos = saved_scan;
+            string_input = saved_string_input;
+        }
+        if (!error) {
+            keep_first_value(value);
+            memset(value->name, 0, sizeof value->name);
+            value->xor_hash = 0;
+            move_result(first, value);
+            return;
+        }
+        // A line too long or a line that is no expression: say so (while the error
+        // is still set, so that it shows even with output off) and ask again.
+        newram = top;
+        output_text("Error in input!\n");
+        error = 0;
+    }
+}
+
+void builtin_lineinput(header *first) {
+    header *prompt = prompt_argument(first, "lineinput");
+    if (!prompt) return;
+    char line[input_line_size];
+    read_answer(prompt, "lineinput", line);
+    if (error) return;
+    header *result = push_string(line, static_cast<long>(strlen(line)), "");
+    if (error) return;
+    move_result(first, result);
+}
+
+void builtin_key(header *) {
+    int code;
+    int character = key_wait(&code);
+    if (code == key_escape) {
+        report_error(1, "Interrupt\n");
+        return;
+    }
+    push_real(character ? character : code, "");
+}
+
+void builtin_testkey(header *) { push_real(key_poll(), ""); }
+
+void builtin_setkey(header *first) {
+    header *k = resolve_value(first);
+    if (error) return;
+    header *text = resolve_value(next_entry(first));
+    if (error) return;
+    const int key_count = sizeof fkey_text / sizeof fkey_text[0];
+    bool usable = k->type == T_REAL && *real_data(k) >= 1 && *real_data(k) < key_count + 1 &&
+                  text->type == T_STRING && strlen(string_text(text)) < sizeof fkey_text[0];
+    if (!usable) {
+        report_error(26, "Wrong arguments for %s\n", "setkey");
+        return;
+    }
+    char *slot = fkey_text[static_cast<int>(*real_data(k)) - 1];
+    header *previous = push_string(slot, static_cast<long>(strlen(slot)), "");
+    if (error) return;
+    strcpy(slot, string_text(text));
+    move_result(first, previous);
 }

@@ -1,0 +1,134 @@
+// session/evaluation.cpp — evaluation of strings: evaluate, interpret, errorlevel,
+// and eval, which calls a udf named by a string.
+#include <cstring>
+#include "core/evaluator.h"
+#include "session/general_builtins.h"
+#include "session/session.h"
+#include "session/udf.h"
+
+// What evaluating a string changes and must give back on every way out; saving
+// rather than clearing lets a string being evaluated evaluate another one.
+struct scan_state {
+    char *scan_pos;
+    int string_input;
+    int output_suppressed;
+    int error_shown;
+};
+
+static scan_state save_scan_state() { return {scan_pos, string_input, output_suppressed, error_shown}; }
+
+static void restore_scan_state(const scan_state &saved) {
+    scan_pos = saved.scan_pos;
+    string_input = saved.string_input;
+    output_suppressed = saved.output_suppressed;
+}
+
+// Each value from p up to newram becomes a plain unnamed value in its place.
+static void resolve_values_from(header *p) {
+    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
+        resolve_last_in_place(h);
+        if (error) return;
+        memset(h->name, 0, sizeof h->name);
+        h->xor_hash = 0;
+    }
+}
+
+// Evaluates the text of the string argument at first as an expression; its values
+// lie from the returned address up to newram. Returns null when the argument is no
+// string; otherwise error tells whether the evaluation failed.
+static header *evaluate_argument(header *first, const char *name, bool quiet, scan_state *saved) {
+    header *s = resolve_value(first);
+    if (error) return nullptr;
+    if (s->type != T_STRING) {
+        report_error(26, "Wrong arguments for %s\n", name);
+        return nullptr;
+    }
+    *saved = save_scan_state();
+    scan_pos = string_text(s);
+    string_input = 1;
+    if (quiet) output_suppressed = 1;
+    header *p = parse_expression();
+    if (!error) resolve_values_from(p);
+    restore_scan_state(*saved);
+    return p;
+}
+
+// Puts a string in the place of the arguments, which are no longer needed. The
+// place holds at least 40 bytes, enough for short texts like these.
+static void result_string(header *first, const char *text) {
+    long size = string_entry_size(static_cast<long>(strlen(text)));
+    if (size > ramend - reinterpret_cast<char *>(first)) return;
+    newram = reinterpret_cast<char *>(first);
+    push_string(text, static_cast<long>(strlen(text)), "");
+}
+
+void builtin_evaluate(header *first) {
+    scan_state saved;
+    header *p = evaluate_argument(first, "evaluate", false, &saved);
+    if (!p) return;
+    if (error) {
+        result_string(first, "Syntax error!");  // the error stays set
+        return;
+    }
+    keep_first_value(p);
+    move_result(first, p);
+}
+
+void builtin_interpret(header *first) {
+    scan_state saved;
+    header *p = evaluate_argument(first, "interpret", false, &saved);
+    if (!p) return;
+    if (error) {
+        // The messages have been shown; the statement goes on.
+        error = 0;
+        error_shown = saved.error_shown;
+        result_string(first, "Error");
+        return;
+    }
+    keep_first_value(p);
+    move_result(first, p);
+}
+
+void builtin_errorlevel(header *first) {
+    scan_state saved;
+    header *p = evaluate_argument(first, "errorlevel", true, &saved);
+    if (!p) return;
+    int code = error;
+    error = 0;
+    error_shown = saved.error_shown;
+    if (code) newram = reinterpret_cast<char *>(p);
+    // The code goes where the argument was (an argument entry holds at least 40
+    // bytes, a real exactly 40), the values follow it.
+    move_results(entry(reinterpret_cast<char *>(first) + 40), p);
+    write_header(first, 40, "", T_REAL);
+    *real_data(first) = code;
+}
+
+void builtin_eval(header *first) {
+    if (!first || reinterpret_cast<char *>(first) >= newram) {  // no arguments at all
+        report_error(26, "Wrong arguments for %s\n", "do");
+        return;
+    }
+    char *top = newram;
+    int count = 0;
+    for (header *h = first; h; h = next_entry(h)) count++;
+    header *s = resolve_value(first);
+    if (error) return;
+    header *udf = s->type == T_STRING ? find_udf(string_text(s)) : nullptr;
+    newram = top;  // drops what resolving the name may have pushed
+    if (!udf || count - 1 > 20) {
+        report_error(26, "Wrong arguments for %s\n", "do");
+        return;
+    }
+    int n = count - 1;
+    header *arguments = next_entry(first);
+    int i = 0;
+    for (header *h = arguments; h; h = next_entry(h), i++) {
+        memset(h->name, 0, sizeof h->name);
+        strcpy(h->name, arg_names[i]);
+        h->xor_hash = arg_hashes[i];
+    }
+    if (arguments) move_results(first, arguments);
+    else newram = reinterpret_cast<char *>(first);
+    call_udf(udf, first, n, 0);
+}

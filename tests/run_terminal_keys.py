@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The builtins that read keys and lines (key, testkey, input) on a real
+pseudo-terminal.
+
+Usage: run_terminal_keys.py PATH_TO_ORVEN
+
+Uses the pty harness of run_terminal.py: every case starts a fresh
+"orven -t -s 64" on its own terminal. Waits are guarded by generous limits only.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_terminal import CTRL_C, CTRL_D, ESC, STEP_LIMIT, Failure, PtySession, describe_status  # noqa: E402
+
+UP = b"\x1b[A"
+
+
+def value_line(number):
+    """A real scalar as a result line shows it."""
+    return b"%13d " % number
+
+
+def session_case(steps):
+    """Runs the steps on a fresh session, then quits it at the next prompt."""
+    def run():
+        s = PtySession(ORVEN)
+        try:
+            s.prompt()
+            steps(s)
+            s.prompt()
+            s.send(b"quit\r")
+            s.expect_exit_zero()
+            s.check_restored()
+        finally:
+            s.close()
+    return run
+
+
+def key_gives(sent, number):
+    def steps(s):
+        s.send(b"key()\r")
+        s.expect(b"key()\n", "the line key()")  # the editor is done with it
+        s.wait_raw()  # key_wait reads raw as the editor does
+        s.send(sent)
+        s.expect(value_line(number), "the key's value %d" % number)
+    return steps
+
+
+def key_interrupted(sent):
+    def steps(s):
+        s.send(b"key()\r")
+        s.expect(b"key()\n", "the line key()")
+        s.wait_raw()
+        s.send(sent)  # nothing follows ESC: it is a key of its own
+        s.expect(b"Interrupt\n", "the interrupt message")
+    return steps
+
+
+def testkey_empty(s):
+    s.send(b"testkey()\r")
+    s.expect(value_line(0), "testkey without a key")
+
+
+def testkey_type_ahead(s):
+    # The q arrives with the line, so it is waiting when testkey looks.
+    s.send(b"testkey()\rq")
+    s.expect(value_line(ord("q")), "testkey with q waiting")
+
+
+def input_answer(s):
+    s.send(b'x=input("n"); x+1\r')
+    s.expect(b"n? >", "the prompt of input")
+    s.wait_raw()
+    s.send(b"1+\r")
+    s.expect(b"Error in input!\nn? >", "the question asked again")
+    s.wait_raw()
+    s.send(b"6*7\r")
+    s.expect(value_line(43), "the answer plus one")
+
+
+def input_ctrl_d():
+    s = PtySession(ORVEN)
+    try:
+        s.prompt()
+        s.send(b'lineinput("n")\r')
+        s.expect(b"n? >", "the prompt of lineinput")
+        s.wait_raw()
+        s.send(CTRL_D)
+        s.expect(b"End of input in lineinput!\n", "the end of input")
+        # Nothing more will come: the session ends (after one more prompt).
+        deadline = time.monotonic() + STEP_LIMIT
+        while s.reap() is None:
+            if time.monotonic() > deadline:
+                raise Failure("orven still running after %g s; output ends %s" % (STEP_LIMIT, s.tail()))
+            s.pump(0.02)
+        if not (os.WIFEXITED(s.status) and os.WEXITSTATUS(s.status) == 0):
+            raise Failure("%s, expected exit status 0" % describe_status(s.status))
+        s.check_restored()
+    finally:
+        s.close()
+
+
+CASES = [
+    ("key_character", session_case(key_gives(b"x", ord("x")))),
+    ("key_up", session_case(key_gives(UP, 1))),
+    ("key_enter", session_case(key_gives(b"\r", 10))),
+    ("key_escape_interrupts", session_case(key_interrupted(ESC))),
+    ("key_ctrl_c_interrupts", session_case(key_interrupted(CTRL_C))),
+    ("testkey_without_key", session_case(testkey_empty)),
+    ("testkey_takes_waiting_key", session_case(testkey_type_ahead)),
+    ("input_asks_again", session_case(input_answer)),
+    ("lineinput_ctrl_d_ends", input_ctrl_d),
+]
+
+
+def main():
+    global ORVEN
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: run_terminal_keys.py PATH_TO_ORVEN\n")
+        return 2
+    ORVEN = os.path.realpath(sys.argv[1])
+    passed = failed = 0
+    for name, run in CASES:
+        try:
+            run()
+        except Failure as why:
+            failed += 1
+            print("FAILED %s: %s" % (name, why))
+        except Exception as why:
+            failed += 1
+            print("FAILED %s: %s: %s" % (name, type(why).__name__, why))
+        else:
+            passed += 1
+            print("ok %s" % name)
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
