@@ -209,6 +209,8 @@ inline int32_t name_hash(const char *name) {
     return h;
 }
 header *find_variable(const char *name);
+// The same lookup for a name whose hash the caller computed while scanning it.
+header *find_variable_with_hash(const char *name, int32_t hash);
 void remove_variable(const char *name);
 void remove_udf(const char *name);
 // The clear command at command level: all variables, or the names that follow.

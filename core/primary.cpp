@@ -105,24 +105,31 @@ static void parse_interval_literal(header *p) {
     builtin_interval(p);
 }
 
-// A name and what follows it. Returns false when no transpose or power may follow.
-// A plain name of at most 14 letters and digits is copied here; anything else
-// (too long, quoted) goes through the shared name scanner and its messages.
-static void scan_plain_name(char *name) {
+// A plain name of at most 14 letters and digits is copied here and its hash
+// taken on the way; anything else (too long, quoted) goes through the shared name
+// scanner and its messages. Returns the name's hash.
+static int32_t scan_plain_name(char *name) {
     int n = 0;
-    while (n < 15 && (is_letter(scan_pos[n]) || is_digit(scan_pos[n]) || (n == 0 && scan_pos[0] == '_'))) n++;
+    int32_t hash = 0;
+    for (; n < 15; n++) {
+        char c = scan_pos[n];
+        if (!is_letter(c) && !is_digit(c) && (n != 0 || c != '_')) break;
+        name[n] = c;
+        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
     if (n == 0 || n > 14) {
         scan_name(name, 16);
-        return;
+        return name_hash(name);
     }
-    for (int i = 0; i < n; i++) name[i] = scan_pos[i];
     name[n] = 0;
     scan_pos += n;
+    return hash;
 }
 
+// A name and what follows it. Returns false when no transpose or power may follow.
 static bool parse_name(header *p) {
     char name[16];
-    scan_plain_name(name);
+    int32_t hash = scan_plain_name(name);
     if (error) return false;
     char *after_name = scan_pos;
     skip_blanks();
@@ -164,7 +171,7 @@ static bool parse_name(header *p) {
             return true;
         }
     }
-    header *variable = find_variable(name);
+    header *variable = find_variable_with_hash(name, hash);
     if (bracket) {
         if (variable) {
             index_variable(n, variable, p);

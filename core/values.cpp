@@ -45,6 +45,7 @@ header *parse_values() {
     if (*scan_pos == '{') return parse_braced_list(true);
     parse_or();
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
+        if (h->type == T_REAL) continue;  // already plain, the common case
         char *top = newram;
         header *v = resolve_value(h);
         if (error) break;

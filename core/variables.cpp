@@ -20,8 +20,9 @@ static header *find_in(char *from, char *to, const char *name, int32_t hash) {
     return nullptr;
 }
 
-header *find_variable(const char *name) {
-    int32_t hash = name_hash(name);
+header *find_variable(const char *name) { return find_variable_with_hash(name, name_hash(name)); }
+
+header *find_variable_with_hash(const char *name, int32_t hash) {
     header *h = find_in(startlocal, endlocal, name, hash);
     if (!h && startlocal != globalstart && use_global) h = find_in(globalstart, globalend, name, hash);
     return h;

@@ -48,9 +48,13 @@ static header *plain_assignment_target() {
     while (is_blank(*q)) q++;
     if (q[0] != '=' || q[1] == '=') return nullptr;
     char name[16] = {0};
-    for (int i = 0; i < length; i++) name[i] = p[i];
+    int32_t hash = 0;
+    for (int i = 0; i < length; i++) {
+        name[i] = p[i];
+        hash ^= static_cast<int32_t>(static_cast<signed char>(p[i]));
+    }
     scan_pos = const_cast<char *>(q);
-    header *variable = find_variable(name);
+    header *variable = find_variable_with_hash(name, hash);
     return variable ? push_reference_to(variable) : push_reference(nullptr, name);
 }
 
