@@ -46,9 +46,45 @@ header *parse_expression() {
     return p;
 }
 
+// The tails of the range, comparison and && levels: each looks at what follows
+// the value p that the level below has left, and combines it with more.
+static void range_rest(header *p);
+static void comparison_rest(header *p);
+static void and_rest(header *p);
+
+// Any operator of those levels starts with one of these characters.
+static bool looser_operator_at(char c) {
+    switch (c) {
+    case ':': case '<': case '>': case '=': case '!': case '~': case '|': case '_': case '&':
+        return true;
+    }
+    return false;
+}
+
+// An operand of ||, the work of parse_and. An operand that starts with a sum
+// goes to parse_sum at once, and the looser levels take their turns after it:
+// most operands are a sum and nothing more, which the next character shows.
+static void parse_or_operand(header *p) {
+    skip_blanks();
+    if (error) return;
+    if (*scan_pos == '!' || *scan_pos == ':') {
+        parse_and();  // the prefixes of the comparison and range levels
+        return;
+    }
+    parse_sum();
+    if (error) return;
+    skip_blanks();
+    if (error || !looser_operator_at(*scan_pos)) return;
+    range_rest(p);
+    if (error) return;
+    comparison_rest(p);
+    if (error) return;
+    and_rest(p);
+}
+
 header *parse_or() {
     header *p = entry(newram);
-    parse_and();
+    parse_or_operand(p);
     if (error) return p;
     skip_blanks();
     if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return p;
@@ -62,14 +98,17 @@ header *parse_or() {
 header *parse_and() {
     header *p = entry(newram);
     parse_comparison();
-    if (error) return p;
+    if (!error) and_rest(p);
+    return p;
+}
+
+static void and_rest(header *p) {
     skip_blanks();
-    if (error || scan_pos[0] != '&' || scan_pos[1] != '&') return p;
+    if (error || scan_pos[0] != '&' || scan_pos[1] != '&') return;
     keep_first_value(p);
     scan_pos += 2;
     parse_and();
     if (!error) operator_and(p);
-    return p;
 }
 
 // The comparison operator at scan_pos and its length, or null.
@@ -111,9 +150,13 @@ header *parse_comparison() {
         return p;
     }
     parse_range();
-    if (error) return p;
+    if (!error) comparison_rest(p);
+    return p;
+}
+
+static void comparison_rest(header *p) {
     skip_blanks();
-    if (error) return p;
+    if (error) return;
     int length;
     void (*compare)(header *) = comparison_at(scan_pos, &length);
     if (compare) {
@@ -121,18 +164,17 @@ header *parse_comparison() {
         scan_pos += length;
         parse_range();
         if (!error) compare(p);
-        return p;
+        return;
     }
     bool horizontal = scan_pos[0] == '|' && scan_pos[1] != '|';
     if (horizontal || scan_pos[0] == '_') {
         keep_first_value(p);
         scan_pos++;
         parse_comparison();
-        if (error) return p;
+        if (error) return;
         if (horizontal) concat_horizontal(p);
         else concat_vertical(p);
     }
-    return p;
 }
 
 header *parse_range() {
@@ -145,23 +187,26 @@ header *parse_range() {
         return p;
     }
     parse_sum();
-    if (error) return p;
+    if (!error) range_rest(p);
+    return p;
+}
+
+static void range_rest(header *p) {
     skip_blanks();
-    if (error || *scan_pos != ':') return p;
+    if (error || *scan_pos != ':') return;
     scan_pos++;
     header *second = parse_sum();
-    if (error) return p;
+    if (error) return;
     skip_blanks();
-    if (error) return p;
+    if (error) return;
     if (*scan_pos == ':') {
         scan_pos++;
         header *third = parse_sum();
         if (!error) make_range(p, second, third);
-        return p;
+        return;
     }
     header *step = push_real(1, "");
     if (!error) make_range(p, step, second);
-    return p;
 }
 
 header *parse_sum() {
