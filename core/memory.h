@@ -158,6 +158,19 @@ inline header *push_reference_to(header *variable) {
     newram += 40;
     return h;
 }
+// An unnamed real: every number in an expression pushes one, so it is inline.
+inline header *push_unnamed_real(double x) {
+    if (ramend - newram < 40) return stack_overflow();
+    header *h = reinterpret_cast<header *>(newram);
+    h->size = 40;
+    memset(h->name, 0, sizeof h->name);
+    h->xor_hash = 0;
+    h->type = T_REAL;
+    h->flags = 0;
+    *real_data(h) = x;
+    newram += 40;
+    return h;
+}
 // The unnamed string "Fehler" that stands in for a value that could not be had.
 header *push_failure_placeholder();
 

@@ -55,7 +55,7 @@ static void push_number(double x) {
         scan_pos++;
         push_complex(0, x, "");
     } else {
-        push_real(x, "");
+        push_unnamed_real(x);
     }
 }
 
@@ -192,17 +192,18 @@ static bool parse_name(header *p) {
 // none of these may follow.
 static bool parse_operand(header *p) {
     const char *s = scan_pos;
-    if ((s[0] >= '0' && s[0] <= '9') || (s[0] == '.' && s[1] >= '0' && s[1] <= '9')) {
-        push_number(scan_number());
+    // Names and the numbers of function text first: they are the common operands.
+    if (is_letter(s[0]) || s[0] == '_') {
+        return parse_name(p);
     } else if (s[0] == token_number) {
         double x;
         memcpy(&x, s + 1, sizeof x);
         scan_pos += 9;
         push_number(x);
+    } else if ((s[0] >= '0' && s[0] <= '9') || (s[0] == '.' && s[1] >= '0' && s[1] <= '9')) {
+        push_number(scan_number());
     } else if (s[0] == token_command) {
         report_error(4000, "Command name used as variable!\n");
-    } else if (is_letter(s[0]) || s[0] == '_') {
-        return parse_name(p);
     } else if (s[0] == '#' && s[1] != '#') {
         scan_pos++;
         if (!call_builtin("index", 0, p) && !error)

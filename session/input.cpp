@@ -85,7 +85,7 @@ void read_file_line(char *buffer) {
 
 void skip_blanks_slowly() {
     for (;;) {
-        while (is_blank(*scan_pos)) scan_pos++;
+        skip_blank_characters();
         if (run_state != 0 || scan_pos[0] != '.' || scan_pos[1] != '.') return;
         next_line();
         if (error || quit_flag) return;

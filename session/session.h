@@ -91,3 +91,10 @@ void output_padded(int width, const char *format, ...) __attribute__((format(pri
 inline bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+// Steps over blanks and tabs. The scan runs in a local pointer: stepping the
+// global one would make the compiler reload it for every character.
+inline void skip_blank_characters() {
+    const char *p = scan_pos;
+    while (is_blank(*p)) p++;
+    scan_pos = const_cast<char *>(p);
+}

@@ -22,7 +22,7 @@ static void fail_statement() {
 // Skips blanks, ".." continuations and line ends until a statement starts.
 static void find_statement_start() {
     for (;;) {
-        while (is_blank(*scan_pos)) scan_pos++;
+        skip_blank_characters();
         bool continuation = run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.';
         if (!continuation && *scan_pos != 0) return;
         next_line();
@@ -87,11 +87,11 @@ int do_statement() {
     if (reinterpret_cast<char *>(first) >= newram) {
         // An expression without a value (args() when there is nothing to pass on).
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+    } else if (first->type == T_REFERENCE || is_view(first)) {
+        do_assignment(first);
     } else if (is_printable_value(first->type)) {
         if (*scan_pos != ';') print_value(first);
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
-    } else if (first->type == T_REFERENCE || is_view(first)) {
-        do_assignment(first);
     }
     if (error) print_error_context(scan_pos);
     newram = endlocal;
