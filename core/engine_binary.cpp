@@ -217,8 +217,10 @@ bool combine_real_scalars(real_binary_fn fr, header *first) {
     return true;
 }
 
+// Kept out of line: inlined, it would make the scalar case above save and
+// restore all the registers the general case needs.
 template <class Map>
-void map_operands(header *first, Map map) {
+[[gnu::noinline]] void map_operands(header *first, Map map) {
     header *second = right_operand(first);
     if (!second) return;
     header *a = resolve_value(first);
