@@ -71,8 +71,10 @@ void read_file_line(char *buffer);
 void skip_blanks_slowly();
 // Called before every token: the common case, nothing to skip, costs one test.
 inline void skip_blanks() {
-    char c = *scan_pos;
-    if (c != ' ' && c != '\t' && (c != '.' || scan_pos[1] != '.')) return;
+    unsigned char c = static_cast<unsigned char>(*scan_pos);
+    // Blanks, tabs and the dots of ".." all lie at or below '.', letters and most
+    // operators above it.
+    if (c > '.' || (c != ' ' && c != '\t' && (c != '.' || scan_pos[1] != '.'))) return;
     skip_blanks_slowly();
 }
 void scan_name(char *buffer, int size);
