@@ -87,10 +87,6 @@ static header *assign_loop_counter(header *counter, header *value) {
 // change type and size; one of another frame must keep its entry as it is.
 static header *replace_variable(header *variable, header *value) {
     if (variable->flags & flag_loop_counter) return assign_loop_counter(variable, value);
-    if (variable->type == T_REAL && value->type == T_REAL) {
-        *real_data(variable) = *real_data(value);  // the common case, in place in any frame
-        return variable;
-    }
     if (is_local(variable)) {
         long shift = static_cast<long>(value->size) - variable->size;
         if (shift > 0 && shift > ramend - newram) {
@@ -230,6 +226,11 @@ header *assign(header *target, header *value) {
         return insert_variable(target, value);
     }
     header *variable = follow_references(target);
+    if (variable->type == T_REAL && value->type == T_REAL) {
+        // The common case, in place in any frame; a loop counter takes a real too.
+        *real_data(variable) = *real_data(value);
+        return variable;
+    }
     if (variable->type == T_REFERENCE) {
         report_error(43, "Internal variable error!\n");
         return nullptr;

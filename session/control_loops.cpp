@@ -83,9 +83,8 @@ bool word_follows(const char *word) {
 }
 
 // The counter entry of a for loop in the current frame, or null when the body
-// removed it (a nested for of the same name does).
-header *frame_counter(const char *name) {
-    int32_t hash = name_hash(name);
+// removed it (a nested for of the same name does). The loop hashes its name once.
+header *frame_counter(const char *name, int32_t hash) {
     for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
         header *h = entry(p);
         if (h->xor_hash == hash && memcmp(h->name, name, 16) == 0) return (h->flags & flag_loop_counter) ? h : nullptr;
@@ -97,7 +96,7 @@ header *frame_counter(const char *name) {
 // evaluated; the frame ends right after. Otherwise the loop takes it away.
 void remove_loop_variable(const char *name) {
     if (run_state == 2 && !running_macro) {
-        header *counter = frame_counter(name);
+        header *counter = frame_counter(name, name_hash(name));
         if (counter) counter->flags &= ~flag_loop_counter;
         return;
     }
@@ -154,7 +153,8 @@ void command_for() {
         return;
     }
     newram = endlocal;
-    counter = frame_counter(name);
+    int32_t hash = name_hash(name);
+    counter = frame_counter(name, hash);
     if (counter) *real_data(counter) = start;
     int direction = step >= 0 ? 1 : -1;
     double last = end + epsilon * direction;  // rounding in the additions must not lose the last pass
@@ -167,7 +167,7 @@ void command_for() {
     step_over_separator();
     char *body = scan_pos, *body_line = udf_line;
     while (run_pass("End missing!\n") == code_end) {
-        counter = frame_counter(name);
+        counter = frame_counter(name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
         value += step;
         if (counter) *real_data(counter) = value;
