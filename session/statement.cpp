@@ -40,19 +40,18 @@ static bool is_printable_value(int type) {
 // going through every precedence level. Null for any other statement.
 static header *plain_assignment_target() {
     const char *p = scan_pos;
-    if (!is_letter(*p)) return nullptr;
-    int length = 1;
-    while (is_letter(p[length]) || is_digit(p[length])) length++;
-    if (length > 14) return nullptr;  // the evaluator reports the long name
+    char name[16] = {0};
+    int32_t hash = 0;
+    int length = 0;
+    for (; is_letter(p[length]) || (length > 0 && is_digit(p[length])); length++) {
+        if (length == 14) return nullptr;  // the evaluator reports the long name
+        name[length] = p[length];
+        hash ^= static_cast<int32_t>(static_cast<signed char>(p[length]));
+    }
+    if (length == 0) return nullptr;
     const char *q = p + length;
     while (is_blank(*q)) q++;
     if (q[0] != '=' || q[1] == '=') return nullptr;
-    char name[16] = {0};
-    int32_t hash = 0;
-    for (int i = 0; i < length; i++) {
-        name[i] = p[i];
-        hash ^= static_cast<int32_t>(static_cast<signed char>(p[i]));
-    }
     scan_pos = const_cast<char *>(q);
     header *variable = find_variable_with_hash(name, hash);
     return variable ? push_reference_to(variable) : push_reference(nullptr, name);
