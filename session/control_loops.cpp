@@ -175,7 +175,7 @@ void command_for() {
         scan_pos = body;
         udf_line = body_line;
         if (key_check_escape() == key_escape) {
-            report_error(1, "User interrupted!\n");
+            report_interrupt(1, "User interrupted!\n");
             break;
         }
     }
@@ -206,7 +206,7 @@ void command_loop() {
                 scan_pos = body;
                 udf_line = body_line;
                 if (key_check_escape() == key_escape) {
-                    report_error(1, "User interrupted!\n");
+                    report_interrupt(1, "User interrupted!\n");
                     break;
                 }
             }
@@ -229,7 +229,7 @@ void command_repeat() {
         scan_pos = body;
         udf_line = body_line;
         if (key_check_escape() == key_escape) {
-            report_error(1, "User interrupted\n");
+            report_interrupt(1, "User interrupted\n");
             break;
         }
     }

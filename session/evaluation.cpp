@@ -78,13 +78,14 @@ void builtin_interpret(header *first) {
     scan_state saved;
     header *p = evaluate_argument(first, "interpret", false, &saved);
     if (!p) return;
-    if (error) {
+    if (error && !user_interrupt) {
         // The messages have been shown; the statement goes on.
         error = 0;
         error_shown = saved.error_shown;
         result_string(first, "Error");
         return;
     }
+    if (error) return;
     keep_first_value(p);
     move_result(first, p);
 }
@@ -92,7 +93,7 @@ void builtin_interpret(header *first) {
 void builtin_errorlevel(header *first) {
     scan_state saved;
     header *p = evaluate_argument(first, "errorlevel", true, &saved);
-    if (!p) return;
+    if (!p || (error && user_interrupt)) return;
     int code = error;
     error = 0;
     error_shown = saved.error_shown;

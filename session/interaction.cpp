@@ -74,6 +74,7 @@ void builtin_input(header *first) {
             move_result(first, value);
             return;
         }
+        if (user_interrupt) return;
         // A line too long or a line that is no expression: say so (while the error
         // is still set, so that it shows even with output off) and ask again.
         newram = top;

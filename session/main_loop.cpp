@@ -27,6 +27,16 @@ char *path_list[32];
 int path_count;
 char fkey_text[10][64];
 double epsilon = 2.220446049250313e-12, global_epsilon = 2.220446049250313e-12;
+int user_interrupt;
+
+void report_interrupt(int code, const char *message) {
+    // Shown even inside errorlevel, which hides the messages of what it evaluates.
+    int quiet = output_suppressed;
+    output_suppressed = 0;
+    report_error(code, "%s", message);
+    output_suppressed = quiet;
+    user_interrupt = 1;
+}
 
 char arg_names[20][8];
 int32_t arg_hashes[20];
@@ -65,6 +75,7 @@ void main_loop(int argc, char **argv) {
     while (!quit_flag) {
         globalstart = startlocal;
         globalend = endlocal;
+        user_interrupt = 0;
         do_statement();
         if (trace_mode < 0) trace_mode = 0;
     }

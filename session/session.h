@@ -26,6 +26,13 @@ extern int path_count;
 extern char fkey_text[10][64];
 extern double epsilon, global_epsilon;
 
+// The user stopped a running computation (Escape or the interrupt signal). The
+// error is reported as any other, and marked, so that interpret, errorlevel and
+// input pass it on instead of clearing it: the whole computation stops, however
+// its parts catch their errors. The main loop clears the mark before each statement.
+extern int user_interrupt;
+void report_interrupt(int code, const char *message);
+
 // Stored udf text: end of body, number token, command token.
 const char token_end = 1;
 const char token_number = 2;

@@ -110,7 +110,7 @@ bool run_body(header *first, const char *name) {
             output_format("Error in function %s\n", name);
             return true;
         }
-        if (!error && run_state == 1 && key_check_escape() == key_escape) report_error(58, "User interrupted!\n");
+        if (!error && run_state == 1 && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
     return false;
 }

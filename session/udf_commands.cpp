@@ -38,7 +38,7 @@ void command_do() {
     call_depth++;
     while (run_state == 1 && !error) {
         do_statement();
-        if (run_state == 1 && !error && key_check_escape() == key_escape) report_error(58, "User interrupted!\n");
+        if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
     call_depth--;
     if (error) output_format("Error in function %s\n", name);

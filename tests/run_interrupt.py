@@ -2,7 +2,8 @@
 # Starts "orven -t" on a script whose functions run endless loops, sends the
 # interrupt signal once per loop, and checks that each loop stops with its own
 # message, that every call level reports the error, and that the session goes
-# on with the next statement each time.
+# on with the next statement each time. An interruption also passes through
+# errorlevel and interpret, which catch every other error.
 import re
 import signal
 import subprocess
@@ -25,6 +26,14 @@ function outer()
   x=spinfor();
   return 1
 endfunction
+function caught()
+  loop 1 to 2000000000; e=errorlevel("spinrepeat()"); end
+  return e
+endfunction
+function shown()
+  loop 1 to 2000000000; e=interpret("spinrepeat()"); end
+  return e
+endfunction
 spinrepeat()
 after=11
 spinfor()
@@ -33,6 +42,10 @@ spinloop()
 after=33
 outer()
 after=44
+caught()
+after=55
+shown()
+after=66
 """
 statements = tempfile.TemporaryFile()
 statements.write(script.encode())
@@ -58,7 +71,7 @@ while not catches_interrupt(process.pid) and time.time() < deadline:
 # One signal per endless loop. A signal that comes before its loop has started
 # waits for the loop's first look at it, so the spacing only has to be longer
 # than one interrupted call takes.
-for _ in range(4):
+for _ in range(6):
     time.sleep(0.6)
     process.send_signal(signal.SIGINT)
 try:
@@ -77,6 +90,8 @@ expected = [
     "User interrupted!", "Error in function spinfor", "22",
     "User interrupted!", "Error in function spinloop", "33",
     "User interrupted!", "Error in function spinfor", "Error in function outer", "44",
+    "User interrupted", "Error in function caught", "55",
+    "User interrupted", "Error in function spinrepeat", "Error in function shown", "66",
 ]
 lines = [line.strip() for line in text.splitlines()]
 position = 0
