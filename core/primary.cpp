@@ -1,5 +1,6 @@
 // core/primary.cpp — the tightest precedence levels: numbers, strings, names and
 // calls, brackets, literals, unary signs, the postfix transpose and the power.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
@@ -13,24 +14,32 @@
 #include "session/udf.h"
 
 // The machine stack is the evaluator's recursion stack; deep nesting of brackets,
-// powers or calls must end with an error, not with a crash. The floor is set once,
-// a safe distance above the end of the stack the process may grow to.
-static char *stack_floor;
+// powers or calls must end with an error, not with a crash. The floor is set at
+// the first check, a safe distance above the end of the stack the process may
+// grow to; until then it lies above every address, so the first check fails.
+static char *stack_floor = reinterpret_cast<char *>(~static_cast<uintptr_t>(0));
+static bool stack_floor_set;
+
+static void set_stack_floor(char *here) {
+    struct rlimit limit;
+    long budget = 8L << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        budget = static_cast<long>(limit.rlim_cur);
+    if (budget > (64L << 20)) budget = 64L << 20;
+    // Room for the library calls made at the deepest level, and for the stack
+    // that was in use before the first expression.
+    budget -= budget / 4 > (2L << 20) ? (2L << 20) : budget / 4;
+    stack_floor = here - budget;
+    stack_floor_set = true;
+}
 
 bool nesting_too_deep() {
     char here;
-    if (!stack_floor) {
-        struct rlimit limit;
-        long budget = 8L << 20;
-        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            budget = static_cast<long>(limit.rlim_cur);
-        if (budget > (64L << 20)) budget = 64L << 20;
-        // Room for the library calls made at the deepest level, and for the stack
-        // that was in use before the first expression.
-        budget -= budget / 4 > (2L << 20) ? (2L << 20) : budget / 4;
-        stack_floor = &here - budget;
+    if (&here >= stack_floor) return false;  // one comparison on every operand
+    if (!stack_floor_set) {
+        set_stack_floor(&here);
+        if (&here >= stack_floor) return false;
     }
-    if (&here >= stack_floor) return false;
     report_error(106, "Expression too deeply nested!\n");
     return true;
 }
