@@ -474,6 +474,27 @@ def batch_sigterm_case(orven):
         b.close()
 
 
+def run_cases(cases):
+    """Runs the (name, function) cases one by one; each prints ok or FAILED with why.
+    Returns the exit status: 1 when any case failed."""
+    passed = failed = 0
+    for name, run in cases:
+        try:
+            run()
+        except Failure as why:
+            failed += 1
+            print("FAILED %s: %s" % (name, why))
+        except Exception as why:  # a broken harness step counts against the case, not the run
+            failed += 1
+            print("FAILED %s: %s: %s" % (name, type(why).__name__, why))
+        else:
+            passed += 1
+            print("ok %s" % name)
+        sys.stdout.flush()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write("usage: run_terminal.py PATH_TO_ORVEN\n")
@@ -491,22 +512,7 @@ def main():
     cases += [("batch_" + name, batch_end_case(orven, typed)) for name, typed in ENDED_INPUTS]
     cases.append(("batch_sigterm_while_waiting", lambda: batch_sigterm_case(orven)))
 
-    passed = failed = 0
-    for name, run in cases:
-        try:
-            run()
-        except Failure as why:
-            failed += 1
-            print("FAILED %s: %s" % (name, why))
-        except Exception as why:  # a broken harness step counts against the case, not the run
-            failed += 1
-            print("FAILED %s: %s: %s" % (name, type(why).__name__, why))
-        else:
-            passed += 1
-            print("ok %s" % name)
-        sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_cases(cases)
 
 
 if __name__ == "__main__":

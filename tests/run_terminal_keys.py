@@ -12,7 +12,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_terminal import CTRL_C, CTRL_D, ESC, STEP_LIMIT, Failure, PtySession, describe_status  # noqa: E402
+from run_terminal import (CTRL_C, CTRL_D, ESC, STEP_LIMIT, Failure, PtySession, describe_status,  # noqa: E402
+                          run_cases)
 
 UP = b"\x1b[A"
 
@@ -121,22 +122,7 @@ def main():
         sys.stderr.write("usage: run_terminal_keys.py PATH_TO_ORVEN\n")
         return 2
     ORVEN = os.path.realpath(sys.argv[1])
-    passed = failed = 0
-    for name, run in CASES:
-        try:
-            run()
-        except Failure as why:
-            failed += 1
-            print("FAILED %s: %s" % (name, why))
-        except Exception as why:
-            failed += 1
-            print("FAILED %s: %s: %s" % (name, type(why).__name__, why))
-        else:
-            passed += 1
-            print("ok %s" % name)
-        sys.stdout.flush()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_cases(CASES)
 
 
 if __name__ == "__main__":
