@@ -65,31 +65,48 @@ static header *outer_variable(const char *name) {
     return nullptr;
 }
 
-void command_global() {
+// Scans the names of a list separated by "," and hands each to action, until the
+// list ends or something fails.
+static void each_listed_name(void (*action)(const char *name)) {
     for (;;) {
         skip_blanks();
         if (error) return;
         char name[16] = {0};
         scan_name(name, sizeof name);
         if (error) return;
-        if (run_state != 0 && name[0]) {
-            header *variable = outer_variable(name);
-            if (!variable) {
-                report_error(160, "Variable %s not found!\n", name);
-                return;
-            }
-            newram = endlocal;
-            push_reference(variable, name);
-            if (error) return;
-            endlocal = newram;
-        }
+        action(name);
+        if (error) return;
         skip_blanks();
         if (error || *scan_pos != ',') return;
         scan_pos++;
     }
 }
 
+// At the command level the names are read and nothing else happens.
+static void make_global(const char *name) {
+    if (run_state == 0 || !name[0]) return;
+    header *variable = outer_variable(name);
+    if (!variable) {
+        report_error(160, "Variable %s not found!\n", name);
+        return;
+    }
+    newram = endlocal;
+    push_reference(variable, name);
+    if (error) return;
+    endlocal = newram;
+}
+
+void command_global() { each_listed_name(make_global); }
+
 void command_useglobal() { use_global = 1; }
+
+static void forget_function(const char *name) {
+    if (!find_udf(name)) {
+        report_error(160, "Function %s not found!\n", name);
+        return;
+    }
+    remove_udf(name);
+}
 
 void command_forget() {
     // Removing a udf moves every frame; none may be active.
@@ -97,19 +114,5 @@ void command_forget() {
         report_error(720, "Cannot forget functions in a function!\n");
         return;
     }
-    for (;;) {
-        skip_blanks();
-        if (error) return;
-        char name[16] = {0};
-        scan_name(name, sizeof name);
-        if (error) return;
-        if (!find_udf(name)) {
-            report_error(160, "Function %s not found!\n", name);
-            return;
-        }
-        remove_udf(name);
-        skip_blanks();
-        if (error || *scan_pos != ',') return;
-        scan_pos++;
-    }
+    each_listed_name(forget_function);
 }
