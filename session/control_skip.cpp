@@ -32,36 +32,29 @@ static int next_command_code() {
 }
 
 static bool opens_loop(int code) { return code == code_for || code == code_loop || code == code_repeat; }
+static bool opens_if(int code) { return code == code_if; }
 
-void skip_to_end() {
+// Continues after the word with the code closing that ends the current structure;
+// nested structures (those that opens accepts) are passed over with their own
+// closing words.
+static void skip_to_closing(bool (*opens)(int code), int closing, const char *missing) {
     char *search_line = udf_line;
     int depth = 0;
     for (;;) {
         int code = next_command_code();
         if (code < 0) {
             udf_line = search_line;
-            report_error(110, "End missing!\n");
+            report_error(110, "%s", missing);
             return;
         }
-        if (opens_loop(code)) depth++;
-        else if (code == code_end && depth-- == 0) return;
+        if (opens(code)) depth++;
+        else if (code == closing && depth-- == 0) return;
     }
 }
 
-void skip_to_endif() {
-    char *search_line = udf_line;
-    int depth = 0;
-    for (;;) {
-        int code = next_command_code();
-        if (code < 0) {
-            udf_line = search_line;
-            report_error(110, "Endif missing, searching for endif!\n");
-            return;
-        }
-        if (code == code_if) depth++;
-        else if (code == code_endif && depth-- == 0) return;
-    }
-}
+void skip_to_end() { skip_to_closing(opens_loop, code_end, "End missing!\n"); }
+
+void skip_to_endif() { skip_to_closing(opens_if, code_endif, "Endif missing, searching for endif!\n"); }
 
 int skip_to_else() {
     char *search_line = udf_line;
