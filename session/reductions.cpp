@@ -52,8 +52,11 @@ static void complex_sum_into(const double *a, const double *b, double *r) {
 
 typedef void (*pair_rule)(const double *a, const double *b, double *r);
 
-// Folds a row of pairs (complex or interval elements) with rule.
-static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r) {
+// Folds a row of pairs (complex or interval elements) with rule. With stride 0 the
+// fold runs in r itself; with stride 2 every partial result is kept, r[j] being
+// the fold of the first j + 1 elements. An empty row gives one neutral entry.
+static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r,
+                       long stride) {
     if (n == 0) {
         r[0] = neutral_re;
         r[1] = neutral_im;
@@ -61,19 +64,7 @@ static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_r
     }
     r[0] = x[0];
     r[1] = x[1];
-    for (long j = 1; j < n; j++) rule(r, x + 2 * j, r);
-}
-
-// Writes the running folds of a row of pairs; an empty row gives one neutral entry.
-static void running_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r) {
-    if (n == 0) {
-        r[0] = neutral_re;
-        r[1] = neutral_im;
-        return;
-    }
-    r[0] = x[0];
-    r[1] = x[1];
-    for (long j = 1; j < n; j++) rule(r + 2 * (j - 1), x + 2 * j, r + 2 * j);
+    for (long j = 1; j < n; j++) rule(r + stride * (j - 1), x + 2 * j, r + stride * j);
 }
 
 static double real_row_sum(const double *x, long n) {
@@ -102,10 +93,10 @@ static void reduce_rows(header *first, const char *name, unsigned kinds, bool pr
         const double *row = a.x + i * a.cols * width;
         if (a.kind == KIND_REAL) r[i] = product ? real_row_product(row, a.cols) : real_row_sum(row, a.cols);
         else if (a.kind == KIND_COMPLEX)
-            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, r + 2 * i);
+            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, r + 2 * i, 0);
         else
             fold_pairs(product ? interval_multiply : interval_add, row, a.cols, product ? 1 : 0, product ? 1 : 0,
-                       r + 2 * i);
+                       r + 2 * i, 0);
     }
     move_result(first, result);
 }
@@ -128,9 +119,9 @@ static void accumulate_rows(header *first, const char *name, unsigned kinds, boo
             else out[0] = row[0];
             for (long j = 1; j < a.cols; j++) out[j] = product ? out[j - 1] * row[j] : out[j - 1] + row[j];
         } else if (a.kind == KIND_COMPLEX) {
-            running_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, out);
+            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, out, 2);
         } else {
-            running_pairs(interval_multiply, row, a.cols, 1, 1, out);
+            fold_pairs(interval_multiply, row, a.cols, 1, 1, out, 2);
         }
     }
     move_result(first, result);
@@ -157,7 +148,7 @@ static void row_extremes(header *first, const char *name, bool largest) {
     double none = largest ? -INFINITY : INFINITY;
     for (long i = 0; i < a.rows; i++) {
         if (a.kind == KIND_INTERVAL) {
-            fold_pairs(largest ? interval_max : interval_min, a.x + 2 * i * a.cols, a.cols, none, none, r + 2 * i);
+            fold_pairs(largest ? interval_max : interval_min, a.x + 2 * i * a.cols, a.cols, none, none, r + 2 * i, 0);
             continue;
         }
         const double *row = a.x + i * a.cols;
