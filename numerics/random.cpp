@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "numerics/random.h"
+#include "session/general_builtins.h"
 #include "session/size_argument.h"
 
 // Two multiplicative generators combined through a 32-entry shuffle table. The
@@ -79,8 +80,6 @@ static double gauss(generator_state *g) {
 // is a 15-bit generator already the divisor is 1.
 static inline int fast_draw() { return rand() / (RAND_MAX / 32768 + 1); }
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // The size vector [rows, cols], read like every size argument but with rows below
 // 2147483647. Pushes the result matrix and gives its elements, or reports the
 // failure and gives null.
@@ -89,7 +88,7 @@ static double *push_random_matrix(header *first, const char *name, header **resu
     if (error) return nullptr;
     long r, c;
     if (!size_argument(value, 0, &r, &c) || r == 2147483647) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return nullptr;
     }
     *result = push_matrix(r, c, "");
@@ -154,7 +153,7 @@ void builtin_seed(header *first) {
     header *value = resolve_value(first);
     if (error) return;
     if (value->type != T_REAL) {
-        wrong_arguments("seed");
+        report_wrong_arguments("seed");
         return;
     }
     double x = real_data(value)[0];
@@ -172,7 +171,7 @@ void builtin_shuffle(header *first) {
     header *value = resolve_value(first);
     if (error) return;
     if (value->type != T_MATRIX || matrix_dims(value)->rows != 1) {
-        wrong_arguments("shuffle");
+        report_wrong_arguments("shuffle");
         return;
     }
     long n = matrix_dims(value)->cols;

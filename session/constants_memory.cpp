@@ -23,7 +23,7 @@ void builtin_shrink(header *first) {
     if (error) return;
     double n = value->type == T_REAL ? std::trunc(real_data(value)[0]) : NAN;
     if (!(n >= 0 && n < 2147483647.0)) {  // also refuses a NaN
-        report_error(26, "Wrong arguments for %s\n", "shrink");
+        report_wrong_arguments("shrink");
         return;
     }
     long bytes = static_cast<long>(n);

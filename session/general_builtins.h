@@ -3,6 +3,9 @@
 #pragma once
 #include "core/memory.h"
 
+// The failure of a builtin whose arguments it cannot take (error 26).
+inline void report_wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
+
 // Elementary functions, reductions, sorting, row rearrangements.
 void builtin_sin(header *first);
 void builtin_cos(header *first);

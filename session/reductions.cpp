@@ -25,7 +25,7 @@ static bool reduction_argument(header *first, const char *name, unsigned kinds, 
     if (error) return false;
     a->kind = kind_of(a->value);
     if (a->kind == KIND_NONE || !(kinds & kind_bit(a->kind))) {
-        report_error(26, "Wrong arguments for %s\n", name);
+        report_wrong_arguments(name);
         return false;
     }
     double *x;

@@ -3,8 +3,6 @@
 #include "core/engine.h"
 #include "session/general_builtins.h"
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // Rows and columns of an argument: a view by its own selection (it is not copied
 // just to be measured), a scalar as 1 x 1, a string as one row of its characters.
 // False for values without a shape.
@@ -44,7 +42,7 @@ void builtin_size(header *first) {
         long r, c;
         bool is_string;
         if (!argument_shape(argument, &r, &c, &is_string) || is_string) {
-            if (!error) wrong_arguments("size");
+            if (!error) report_wrong_arguments("size");
             return;
         }
         newram = stack_top;  // drop what resolving pushed, so the walk sees only arguments
@@ -60,7 +58,7 @@ void builtin_size(header *first) {
         }
     }
     if (!any) {
-        wrong_arguments("size");
+        report_wrong_arguments("size");
         return;
     }
     header *result = push_matrix(1, 2, "");
@@ -75,7 +73,7 @@ static void return_dimension(header *first, const char *name, bool want_rows) {
     long r, c;
     bool is_string;
     if (!argument_shape(first, &r, &c, &is_string)) {
-        if (!error) wrong_arguments(name);
+        if (!error) report_wrong_arguments(name);
         return;
     }
     header *result = push_real(static_cast<double>(want_rows ? r : c), "");
