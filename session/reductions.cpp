@@ -202,7 +202,5 @@ void builtin_any(header *first) {
     long doubles = a.rows * a.cols * doubles_per_element(a.kind);
     bool found = false;
     for (long k = 0; k < doubles && !found; k++) found = a.x[k] != 0;
-    header *result = push_real(found ? 1 : 0, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, found ? 1 : 0);
 }

@@ -76,9 +76,7 @@ static void return_dimension(header *first, const char *name, bool want_rows) {
         if (!error) report_wrong_arguments(name);
         return;
     }
-    header *result = push_real(static_cast<double>(want_rows ? r : c), "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, static_cast<double>(want_rows ? r : c));
 }
 
 void builtin_rows(header *first) { return_dimension(first, "rows", true); }
