@@ -45,16 +45,12 @@ static header *push_reduction_result(const reduction_operand &a, long rows, long
 // Each folds a row of n elements from its first element on; an empty row gives the
 // fold's neutral element. Complex and interval elements go through their element rules.
 
-static void complex_sum_into(const double *a, const double *b, double *r) {
-    r[0] = a[0] + b[0];
-    r[1] = a[1] + b[1];
-}
-
 typedef void (*pair_rule)(const double *a, const double *b, double *r);
 
 // Folds a row of pairs (complex or interval elements) with rule. With stride 0 the
-// fold runs in r itself; with stride 2 every partial result is kept, r[j] being
-// the fold of the first j + 1 elements. An empty row gives one neutral entry.
+// fold runs in r itself; with stride 2 every partial result is kept, so that
+// element j of r is the fold of the first j + 1 elements. An empty row gives one
+// neutral entry.
 static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r,
                        long stride) {
     if (n == 0) {
@@ -93,7 +89,7 @@ static void reduce_rows(header *first, const char *name, unsigned kinds, bool pr
         const double *row = a.x + i * a.cols * width;
         if (a.kind == KIND_REAL) r[i] = product ? real_row_product(row, a.cols) : real_row_sum(row, a.cols);
         else if (a.kind == KIND_COMPLEX)
-            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, r + 2 * i, 0);
+            fold_pairs(product ? complex_multiply : complex_add, row, a.cols, product ? 1 : 0, 0, r + 2 * i, 0);
         else
             fold_pairs(product ? interval_multiply : interval_add, row, a.cols, product ? 1 : 0, product ? 1 : 0,
                        r + 2 * i, 0);
@@ -119,7 +115,7 @@ static void accumulate_rows(header *first, const char *name, unsigned kinds, boo
             else out[0] = row[0];
             for (long j = 1; j < a.cols; j++) out[j] = product ? out[j - 1] * row[j] : out[j - 1] + row[j];
         } else if (a.kind == KIND_COMPLEX) {
-            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, out, 2);
+            fold_pairs(product ? complex_multiply : complex_add, row, a.cols, product ? 1 : 0, 0, out, 2);
         } else {
             fold_pairs(interval_multiply, row, a.cols, 1, 1, out, 2);
         }
