@@ -1,6 +1,6 @@
 // session/shapes.cpp — the builtins that report shapes: size, rows and cols.
 #include <cstring>
-#include "core/engine.h"
+#include "core/matrix_kinds.h"
 #include "session/general_builtins.h"
 
 // Rows and columns of an argument: a view by its own selection (it is not copied
@@ -23,11 +23,8 @@ static bool argument_shape(header *argument, long *rows, long *cols, bool *is_st
         return true;
     }
     if (kind_of(value) == KIND_NONE) return false;
-    int r, c;
     double *elements;
-    matrix_parts(value, &r, &c, &elements);
-    *rows = r;
-    *cols = c;
+    value_shape(value, rows, cols, &elements);
     return true;
 }
 
