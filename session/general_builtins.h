@@ -1,5 +1,6 @@
 // session/general_builtins.h — the general builtins: elementary functions, shapes
-// and construction, reductions, sorting, strings, evaluation, interaction.
+// and construction, reductions, sorting, strings, evaluation, interaction; and the
+// two ways of ending a builtin that they share.
 #pragma once
 #include "core/memory.h"
 
