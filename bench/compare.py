@@ -19,7 +19,8 @@ import tempfile
 import time
 
 # name: (what it measures, ORVEN statements, peer statements, target ratio text)
-# The ORVEN scripts print "BENCH seconds" through printf; the peer's the same.
+# Each script leaves the seconds of its timed part in e; the runner adds the line
+# that prints "BENCH seconds".
 WORKLOADS = [
     ("scalar loop", "for i=1 to 1000000; s=s+i*2; end in a function",
      """function bench()
@@ -28,7 +29,6 @@ for i=1 to 1000000; s=s+i*2; end;
 return s
 endfunction
 t=time(); s=bench(); e=time()-t;
-printf("BENCH %.6f", e)
 """,
      """function s = bench()
   s = 0;
@@ -49,7 +49,6 @@ for i=1 to 100000; s=f(s); end;
 return s
 endfunction
 t=time(); s=bench(); e=time()-t;
-printf("BENCH %.6f", e)
 """,
      """function y = f(x)
   y = x + 1;
@@ -70,7 +69,6 @@ return C
 endfunction
 A=random([300,300]); B=random([300,300]);
 t=time(); C=bench(A,B); e=time()-t;
-printf("BENCH %.6f", e)
 """,
      """function C = bench(A, B)
   for k = 1:20
@@ -88,7 +86,6 @@ return y
 endfunction
 x=random([1,1000000]);
 t=time(); y=bench(x); e=time()-t;
-printf("BENCH %.6f", e)
 """,
      """function y = bench(x)
   for k = 1:10
@@ -106,7 +103,6 @@ return s
 endfunction
 x=random([1,1000000]);
 t=time(); s=bench(x); e=time()-t;
-printf("BENCH %.6f", e)
 """,
      """function s = bench(x)
   for k = 1:5
@@ -147,7 +143,8 @@ def reported_seconds(output, who, diagnostics):
 
 
 def run_orven_workload(orven, script, workdir):
-    completed = run_single_threaded([orven, "-t", "-s", ORVEN_MEMORY_KB], script + "quit\n", workdir, 600)
+    script += 'printf("BENCH %.6f", e)\nquit\n'
+    completed = run_single_threaded([orven, "-t", "-s", ORVEN_MEMORY_KB], script, workdir, 600)
     return reported_seconds(completed.stdout, "ORVEN", completed.stdout)
 
 
