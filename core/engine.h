@@ -41,6 +41,10 @@ header *map_interval_to_real(interval_to_real_fn fi, header *value);
 header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b);
 header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b);
 
+// The right operand of a two-operand operator at first: null when first is alone,
+// and null with error set when more than two entries lie between first and newram.
+header *right_operand(header *first);
+
 // --- entry points: they take the first argument's address, resolve, map and move
 // the result over the arguments.
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first);

@@ -184,18 +184,6 @@ header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi
     return result;
 }
 
-// The right operand of a two-operand entry point: null when first is alone, and
-// null with error set when more than two entries lie between first and newram.
-header *right_operand(header *first) {
-    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
-    header *second = next_entry(first);
-    if (second && next_entry(second)) {
-        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
-        return nullptr;
-    }
-    return second;
-}
-
 // Two real scalars, directly or through references as names give them: the
 // common case in loops. The result takes the place of the first operand at once.
 bool combine_real_scalars(real_binary_fn fr, header *first) {
@@ -233,6 +221,16 @@ template <class Map>
 }
 
 }  // namespace
+
+header *right_operand(header *first) {
+    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
+    header *second = next_entry(first);
+    if (second && next_entry(second)) {
+        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
+        return nullptr;
+    }
+    return second;
+}
 
 header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b) {
     return map_pairs(fr, fc, fi, a, b, false);
