@@ -68,7 +68,7 @@ static bool is_local(header *variable) {
 static bool fits_in_place(header *variable, header *value) {
     if (variable->type == T_STRING && value->type == T_STRING) return variable->size >= value->size;
     if (variable->type != value->type || variable->size != value->size) return false;
-    if (variable->type == T_MATRIX || variable->type == T_CMATRIX || variable->type == T_IMATRIX)
+    if (is_matrix_type(variable->type))
         return matrix_dims(variable)->rows == matrix_dims(value)->rows;
     return true;
 }

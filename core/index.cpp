@@ -45,9 +45,7 @@ void index_variable(int n, header *variable, header *first) {
         col_index = resolve_value(entry(entry_end(first)));
         if (error) return;
     } else {
-        bool one_row = (v->type == T_MATRIX || v->type == T_CMATRIX || v->type == T_IMATRIX)
-                           ? matrix_dims(v)->rows == 1
-                           : true;
+        bool one_row = !is_matrix_type(v->type) || matrix_dims(v)->rows == 1;
         if (one_row) {
             // v(k) on a row vector (or a scalar) selects its k-th element.
             col_index = row_index;
@@ -106,7 +104,7 @@ void index_element(const char *name, header *position) {
     header *result;
     if (v->type == T_REAL || v->type == T_COMPLEX) {
         result = push_reference(v, "");
-    } else if (v->type == T_MATRIX || v->type == T_CMATRIX || v->type == T_IMATRIX) {
+    } else if (is_matrix_type(v->type)) {
         long count = static_cast<long>(matrix_dims(v)->rows) * matrix_dims(v)->cols;
         if (count == 0) {
             report_error(1030, "Matrix is empty!\n");

@@ -105,6 +105,8 @@ inline bool is_view(const header *h) {
     return h->type == T_SUBMATRIX || h->type == T_CSUBMATRIX || h->type == T_ISUBMATRIX;
 }
 
+inline bool is_matrix_type(int type) { return type == T_MATRIX || type == T_CMATRIX || type == T_IMATRIX; }
+
 // The scalar type of a view's elements: T_REAL, T_COMPLEX or T_INTERVAL.
 inline int view_scalar_type(int view_type) {
     if (view_type == T_CSUBMATRIX) return T_COMPLEX;
