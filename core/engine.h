@@ -32,6 +32,9 @@ inline int doubles_per_element(element_kind kind) { return kind == KIND_REAL ? 1
 // Pushes an unnamed value of the kind, a scalar or a rows x cols matrix, and gives
 // the address of its first element; on overflow error is set and elements is null.
 header *push_kind_result(element_kind kind, bool scalar, long rows, long cols, double **elements);
+// Pushes an unnamed scalar of the kind holding the element at element (one double,
+// or a pair), which may lie in any entry below newram.
+header *push_scalar_of_kind(element_kind kind, const double *element);
 
 // --- core mappers: operands already resolved; they push the result and return it.
 header *map_unary(real_unary_fn fr, complex_unary_fn fc, header *value);

@@ -2,6 +2,7 @@
 // braced positions in row order, and string variables used as function names.
 #include <cmath>
 #include <cstring>
+#include "core/engine.h"
 #include "core/index.h"
 #include "session/builtins.h"
 #include "session/udf.h"
@@ -79,11 +80,8 @@ void index_variable(int n, header *variable, header *first) {
 
 // Pushes element k (from 1, row order) of a numeric matrix as a scalar of its kind.
 static header *push_matrix_element(header *matrix, long k) {
-    double *element = matrix_elements(matrix);
-    if (matrix->type == T_MATRIX) return push_real(element[k - 1], "");
-    element += 2 * (k - 1);
-    if (matrix->type == T_CMATRIX) return push_complex(element[0], element[1], "");
-    return push_interval(element[0], element[1], "");
+    element_kind kind = kind_of(matrix);
+    return push_scalar_of_kind(kind, matrix_elements(matrix) + doubles_per_element(kind) * (k - 1));
 }
 
 void index_element(const char *name, header *position) {
