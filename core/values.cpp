@@ -44,13 +44,8 @@ header *parse_values() {
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
     parse_or();
-    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
-        if (h->type == T_REAL) continue;  // already plain, the common case
-        char *top = newram;
-        header *v = resolve_value(h);
-        if (error) break;
-        if (v != h) replace_by_resolved(h, v, top);
-    }
+    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h)))
+        if (h->type != T_REAL) resolve_last_in_place(h);  // a real is plain already, the common case
     return p;
 }
 
