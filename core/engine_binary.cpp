@@ -1,6 +1,5 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
-#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -195,12 +194,7 @@ bool combine_real_scalars(real_binary_fn fr, header *first) {
     double r;
     fr(real_data(a), real_data(b), &r);
     if (error) return true;
-    first->size = sizeof(header) + sizeof(double);
-    memset(first->name, 0, sizeof first->name);
-    first->xor_hash = 0;
-    first->type = T_REAL;
-    first->flags = 0;
-    *real_data(first) = r;
+    write_unnamed_real(first, r);
     newram = entry_end(first);
     return true;
 }

@@ -160,16 +160,20 @@ inline header *push_reference_to(header *variable) {
     newram += 40;
     return h;
 }
-// An unnamed real: every number in an expression pushes one, so it is inline.
-inline header *push_unnamed_real(double x) {
-    if (ramend - newram < 40) return stack_overflow();
-    header *h = reinterpret_cast<header *>(newram);
+// Writes the unnamed real x, an entry of 40 bytes, at h.
+inline void write_unnamed_real(header *h, double x) {
     h->size = 40;
     memset(h->name, 0, sizeof h->name);
     h->xor_hash = 0;
     h->type = T_REAL;
     h->flags = 0;
     *real_data(h) = x;
+}
+// An unnamed real: every number in an expression pushes one, so it is inline.
+inline header *push_unnamed_real(double x) {
+    if (ramend - newram < 40) return stack_overflow();
+    header *h = reinterpret_cast<header *>(newram);
+    write_unnamed_real(h, x);
     newram += 40;
     return h;
 }
