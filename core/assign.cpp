@@ -51,11 +51,7 @@ static header *insert_udf(header *target, header *udf) {
     take_name(udf, target->name, target->xor_hash);  // before the move shifts the target
     shift_above(ramstart, size);
     memmove(ramstart, reinterpret_cast<char *>(udf) + size, static_cast<size_t>(size));
-    udftop += size;
-    startlocal += size;
-    endlocal += size;
-    globalstart += size;  // the command-level bounds moved with everything else
-    globalend += size;
+    shift_bounds_above_udfs(size);
     return entry(ramstart);
 }
 

@@ -232,6 +232,9 @@ header *find_variable(const char *name);
 header *find_variable_with_hash(const char *name, int32_t hash);
 void remove_variable(const char *name);
 void remove_udf(const char *name);
+// The udf area at ramstart grew (shift > 0) or shrank by shift bytes, and what lay
+// above it moved with it: the bounds of the frames follow.
+void shift_bounds_above_udfs(long shift);
 // The clear command at command level: all variables, or the names that follow.
 void clear_variables();
 // The memorydump report.
