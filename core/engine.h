@@ -46,7 +46,16 @@ header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_
 
 // The right operand of a two-operand operator at first: null when first is alone,
 // and null with error set when more than two entries lie between first and newram.
-header *right_operand(header *first);
+// Inline, as it was in each operator before it was shared.
+inline header *right_operand(header *first) {
+    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
+    header *second = next_entry(first);
+    if (second && next_entry(second)) {
+        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
+        return nullptr;
+    }
+    return second;
+}
 
 // --- entry points: they take the first argument's address, resolve, map and move
 // the result over the arguments.

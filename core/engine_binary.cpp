@@ -216,16 +216,6 @@ template <class Map>
 
 }  // namespace
 
-header *right_operand(header *first) {
-    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
-    header *second = next_entry(first);
-    if (second && next_entry(second)) {
-        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
-        return nullptr;
-    }
-    return second;
-}
-
 header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b) {
     return map_pairs(fr, fc, fi, a, b, false);
 }
