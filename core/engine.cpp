@@ -34,12 +34,6 @@ header *push_kind_result(element_kind kind, bool scalar, long rows, long cols, d
     return h;
 }
 
-header *push_scalar_of_kind(element_kind kind, const double *element) {
-    if (kind == KIND_REAL) return push_real(element[0], "");
-    if (kind == KIND_COMPLEX) return push_complex(element[0], element[1], "");
-    return push_interval(element[0], element[1], "");
-}
-
 header *failed_mapping() {
     if (ramend - newram < string_entry_size(6)) return error_placeholder();
     return push_failure_placeholder();

@@ -33,8 +33,13 @@ inline int doubles_per_element(element_kind kind) { return kind == KIND_REAL ? 1
 // the address of its first element; on overflow error is set and elements is null.
 header *push_kind_result(element_kind kind, bool scalar, long rows, long cols, double **elements);
 // Pushes an unnamed scalar of the kind holding the element at element (one double,
-// or a pair), which may lie in any entry below newram.
-header *push_scalar_of_kind(element_kind kind, const double *element);
+// or a pair), which may lie in any entry below newram. Inline, as braced indexing
+// runs it for every element it reads.
+inline header *push_scalar_of_kind(element_kind kind, const double *element) {
+    if (kind == KIND_REAL) return push_real(element[0], "");
+    if (kind == KIND_COMPLEX) return push_complex(element[0], element[1], "");
+    return push_interval(element[0], element[1], "");
+}
 
 // --- core mappers: operands already resolved; they push the result and return it.
 header *map_unary(real_unary_fn fr, complex_unary_fn fc, header *value);
