@@ -51,11 +51,7 @@ static header *insert_udf(header *target, header *udf) {
     take_name(udf, target->name, target->xor_hash);  // before the move shifts the target
     shift_above(ramstart, size);
     memmove(ramstart, reinterpret_cast<char *>(udf) + size, static_cast<size_t>(size));
-    udftop += size;
-    startlocal += size;
-    endlocal += size;
-    globalstart += size;  // the command-level bounds moved with everything else
-    globalend += size;
+    shift_bounds_above_udfs(size);
     return entry(ramstart);
 }
 
@@ -68,7 +64,7 @@ static bool is_local(header *variable) {
 static bool fits_in_place(header *variable, header *value) {
     if (variable->type == T_STRING && value->type == T_STRING) return variable->size >= value->size;
     if (variable->type != value->type || variable->size != value->size) return false;
-    if (variable->type == T_MATRIX || variable->type == T_CMATRIX || variable->type == T_IMATRIX)
+    if (is_matrix_type(variable->type))
         return matrix_dims(variable)->rows == matrix_dims(value)->rows;
     return true;
 }

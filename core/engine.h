@@ -32,6 +32,14 @@ inline int doubles_per_element(element_kind kind) { return kind == KIND_REAL ? 1
 // Pushes an unnamed value of the kind, a scalar or a rows x cols matrix, and gives
 // the address of its first element; on overflow error is set and elements is null.
 header *push_kind_result(element_kind kind, bool scalar, long rows, long cols, double **elements);
+// Pushes an unnamed scalar of the kind holding the element at element (one double,
+// or a pair), which may lie in any entry below newram. Inline, as braced indexing
+// runs it for every element it reads.
+inline header *push_scalar_of_kind(element_kind kind, const double *element) {
+    if (kind == KIND_REAL) return push_real(element[0], "");
+    if (kind == KIND_COMPLEX) return push_complex(element[0], element[1], "");
+    return push_interval(element[0], element[1], "");
+}
 
 // --- core mappers: operands already resolved; they push the result and return it.
 header *map_unary(real_unary_fn fr, complex_unary_fn fc, header *value);
@@ -40,6 +48,19 @@ header *map_interval(interval_unary_fn fi, header *value);
 header *map_interval_to_real(interval_to_real_fn fi, header *value);
 header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b);
 header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b);
+
+// The right operand of a two-operand operator at first: null when first is alone,
+// and null with error set when more than two entries lie between first and newram.
+// Inline, as it was in each operator before it was shared.
+inline header *right_operand(header *first) {
+    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
+    header *second = next_entry(first);
+    if (second && next_entry(second)) {
+        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
+        return nullptr;
+    }
+    return second;
+}
 
 // --- entry points: they take the first argument's address, resolve, map and move
 // the result over the arguments.

@@ -1,6 +1,5 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
-#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -184,18 +183,6 @@ header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi
     return result;
 }
 
-// The right operand of a two-operand entry point: null when first is alone, and
-// null with error set when more than two entries lie between first and newram.
-header *right_operand(header *first) {
-    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
-    header *second = next_entry(first);
-    if (second && next_entry(second)) {
-        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
-        return nullptr;
-    }
-    return second;
-}
-
 // Two real scalars, directly or through references as names give them: the
 // common case in loops. The result takes the place of the first operand at once.
 bool combine_real_scalars(real_binary_fn fr, header *first) {
@@ -207,12 +194,7 @@ bool combine_real_scalars(real_binary_fn fr, header *first) {
     double r;
     fr(real_data(a), real_data(b), &r);
     if (error) return true;
-    first->size = sizeof(header) + sizeof(double);
-    memset(first->name, 0, sizeof first->name);
-    first->xor_hash = 0;
-    first->type = T_REAL;
-    first->flags = 0;
-    *real_data(first) = r;
+    write_unnamed_real(first, r);
     newram = entry_end(first);
     return true;
 }

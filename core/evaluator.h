@@ -31,7 +31,8 @@ header *parse_primary();
 inline void keep_first_value(header *p) {
     if (reinterpret_cast<char *>(p) < newram) newram = entry_end(p);
 }
-// Replaces the entry at h, the last one on the stack, by its resolved value.
+// Replaces the entry at h by its resolved value; the entries above it, up to
+// newram, keep their order after it.
 void resolve_last_in_place(header *h);
 // True (after reporting the error) when the evaluator has nested too deeply to go on.
 bool nesting_too_deep();

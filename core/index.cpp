@@ -2,6 +2,7 @@
 // braced positions in row order, and string variables used as function names.
 #include <cmath>
 #include <cstring>
+#include "core/engine.h"
 #include "core/index.h"
 #include "session/builtins.h"
 #include "session/udf.h"
@@ -45,9 +46,7 @@ void index_variable(int n, header *variable, header *first) {
         col_index = resolve_value(entry(entry_end(first)));
         if (error) return;
     } else {
-        bool one_row = (v->type == T_MATRIX || v->type == T_CMATRIX || v->type == T_IMATRIX)
-                           ? matrix_dims(v)->rows == 1
-                           : true;
+        bool one_row = !is_matrix_type(v->type) || matrix_dims(v)->rows == 1;
         if (one_row) {
             // v(k) on a row vector (or a scalar) selects its k-th element.
             col_index = row_index;
@@ -81,11 +80,8 @@ void index_variable(int n, header *variable, header *first) {
 
 // Pushes element k (from 1, row order) of a numeric matrix as a scalar of its kind.
 static header *push_matrix_element(header *matrix, long k) {
-    double *element = matrix_elements(matrix);
-    if (matrix->type == T_MATRIX) return push_real(element[k - 1], "");
-    element += 2 * (k - 1);
-    if (matrix->type == T_CMATRIX) return push_complex(element[0], element[1], "");
-    return push_interval(element[0], element[1], "");
+    element_kind kind = kind_of(matrix);
+    return push_scalar_of_kind(kind, matrix_elements(matrix) + doubles_per_element(kind) * (k - 1));
 }
 
 void index_element(const char *name, header *position) {
@@ -106,7 +102,7 @@ void index_element(const char *name, header *position) {
     header *result;
     if (v->type == T_REAL || v->type == T_COMPLEX) {
         result = push_reference(v, "");
-    } else if (v->type == T_MATRIX || v->type == T_CMATRIX || v->type == T_IMATRIX) {
+    } else if (is_matrix_type(v->type)) {
         long count = static_cast<long>(matrix_dims(v)->rows) * matrix_dims(v)->cols;
         if (count == 0) {
             report_error(1030, "Matrix is empty!\n");

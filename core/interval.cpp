@@ -3,12 +3,6 @@
 #include <cmath>
 #include "core/interval.h"
 
-// Results are written only after both bounds are known, so r may alias an operand.
-static void set_widened(double lo, double hi, double *r) {
-    r[0] = widen_down(lo);
-    r[1] = widen_up(hi);
-}
-
 void interval_add(const double *a, const double *b, double *r) { set_widened(a[0] + b[0], a[1] + b[1], r); }
 
 void interval_subtract(const double *a, const double *b, double *r) { set_widened(a[0] - b[1], a[1] - b[0], r); }

@@ -8,6 +8,12 @@ const double widen_down_factor = 0.9999999999999998;  // 1 - 2^-52
 // Moves a computed lower bound down and an upper bound up; 0 stays 0.
 inline double widen_down(double x) { return x > 0 ? x * widen_down_factor : x * widen_up_factor; }
 inline double widen_up(double x) { return x > 0 ? x * widen_up_factor : x * widen_down_factor; }
+// Writes [lo, hi] widened outward. The bounds are computed before r is written,
+// so r may alias an operand.
+inline void set_widened(double lo, double hi, double *r) {
+    r[0] = widen_down(lo);
+    r[1] = widen_up(hi);
+}
 
 // Element functions on intervals {lo, hi} (the signatures of core/engine.h).
 void interval_add(const double *a, const double *b, double *r);

@@ -3,11 +3,6 @@
 #include <cmath>
 #include "core/interval.h"
 
-static void set_widened(double lo, double hi, double *r) {
-    r[0] = widen_down(lo);
-    r[1] = widen_up(hi);
-}
-
 void interval_abs(const double *a, double *r) {
     if (a[0] >= 0) {
         r[0] = a[0];

@@ -22,13 +22,7 @@ void push_elements(const map_argument *arguments, int count, int i, int j) {
     for (int k = 0; k < count; k++) {
         const map_argument &a = arguments[k];
         long index = static_cast<long>(a.rows > 1 ? i : 0) * a.cols + (a.cols > 1 ? j : 0);
-        if (a.kind == KIND_REAL) {
-            push_real(a.data[index], "");
-        } else {
-            const double *pair = a.data + 2 * index;
-            if (a.kind == KIND_COMPLEX) push_complex(pair[0], pair[1], "");
-            else push_interval(pair[0], pair[1], "");
-        }
+        push_scalar_of_kind(a.kind, a.data + doubles_per_element(a.kind) * index);
         if (error) return;
     }
 }

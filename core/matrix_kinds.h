@@ -3,8 +3,6 @@
 #pragma once
 #include "core/engine.h"
 
-inline bool is_matrix_type(int type) { return type == T_MATRIX || type == T_CMATRIX || type == T_IMATRIX; }
-
 // Shape and elements of a resolved numeric value (the caller has checked its kind),
 // in the long counts the operations compute with; a scalar counts as 1 x 1.
 inline void value_shape(header *v, long *rows, long *cols, double **elements) {

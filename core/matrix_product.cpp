@@ -138,8 +138,7 @@ static void interval_product(const double *a, bool a_interval, const double *b, 
                 y[1] = b_interval ? be[1] : be[0];
                 interval_multiply(x, y, term);
                 if (error) return;
-                double previous[2] = {sum[0], sum[1]};
-                interval_add(previous, term, sum);
+                interval_add(sum, term, sum);
                 if (error) return;
             }
             c[2 * (i * p + j)] = sum[0];

@@ -105,6 +105,8 @@ inline bool is_view(const header *h) {
     return h->type == T_SUBMATRIX || h->type == T_CSUBMATRIX || h->type == T_ISUBMATRIX;
 }
 
+inline bool is_matrix_type(int type) { return type == T_MATRIX || type == T_CMATRIX || type == T_IMATRIX; }
+
 // The scalar type of a view's elements: T_REAL, T_COMPLEX or T_INTERVAL.
 inline int view_scalar_type(int view_type) {
     if (view_type == T_CSUBMATRIX) return T_COMPLEX;
@@ -158,16 +160,20 @@ inline header *push_reference_to(header *variable) {
     newram += 40;
     return h;
 }
-// An unnamed real: every number in an expression pushes one, so it is inline.
-inline header *push_unnamed_real(double x) {
-    if (ramend - newram < 40) return stack_overflow();
-    header *h = reinterpret_cast<header *>(newram);
+// Writes the unnamed real x, an entry of 40 bytes, at h.
+inline void write_unnamed_real(header *h, double x) {
     h->size = 40;
     memset(h->name, 0, sizeof h->name);
     h->xor_hash = 0;
     h->type = T_REAL;
     h->flags = 0;
     *real_data(h) = x;
+}
+// An unnamed real: every number in an expression pushes one, so it is inline.
+inline header *push_unnamed_real(double x) {
+    if (ramend - newram < 40) return stack_overflow();
+    header *h = reinterpret_cast<header *>(newram);
+    write_unnamed_real(h, x);
     newram += 40;
     return h;
 }
@@ -226,6 +232,9 @@ header *find_variable(const char *name);
 header *find_variable_with_hash(const char *name, int32_t hash);
 void remove_variable(const char *name);
 void remove_udf(const char *name);
+// The udf area at ramstart grew (shift > 0) or shrank by shift bytes, and what lay
+// above it moved with it: the bounds of the frames follow.
+void shift_bounds_above_udfs(long shift);
 // The clear command at command level: all variables, or the names that follow.
 void clear_variables();
 // The memorydump report.

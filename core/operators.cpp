@@ -135,11 +135,8 @@ void operator_power(header *first) {
 // result is then the real 0 or 1 of text_rule applied to strcmp's sign.
 static void compare_with_strings(header *first, real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi,
                                  bool (*text_rule)(int order), const char *name) {
-    if (reinterpret_cast<char *>(first) >= newram) return;
-    header *second = next_entry(first);
-    if (!second) return;
-    if (next_entry(second)) {
-        report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
+    header *second = right_operand(first);
+    if (!second) {
         name_failure(name);
         return;
     }

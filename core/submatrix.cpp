@@ -47,10 +47,8 @@ static long accept_indices(const index_list &list, int extent, int32_t *out) {
     return accepted;
 }
 
-static bool is_matrix(header *h) { return h->type == T_MATRIX || h->type == T_CMATRIX || h->type == T_IMATRIX; }
-
 static void variable_extent(header *variable, int *rows, int *cols) {
-    if (is_matrix(variable)) {
+    if (is_matrix_type(variable->type)) {
         *rows = matrix_dims(variable)->rows;
         *cols = matrix_dims(variable)->cols;
     } else {
@@ -128,7 +126,7 @@ static header *copy_submatrix(header *variable, header *row_index, header *col_i
     long cols = accept_indices(cols_list, var_cols, col_indices);
     char *saved_newram = newram;
     newram += scratch_bytes;
-    double *elements = is_matrix(variable) ? matrix_elements(variable) : real_data(variable);
+    double *elements = is_matrix_type(variable->type) ? matrix_elements(variable) : real_data(variable);
     header *result = push_selected(kind, elements, var_cols, scratch, rows, col_indices, cols);
     if (error) newram = saved_newram;
     return result;

@@ -4,14 +4,6 @@
 #include "core/matrix_ops.h"
 #include "session/session.h"
 
-// A scalar is its own transpose; it is copied without its name, because the
-// resolved value may be a variable.
-static header *push_unnamed_scalar(header *v) {
-    if (v->type == T_REAL) return push_real(real_data(v)[0], "");
-    if (v->type == T_COMPLEX) return push_complex(real_data(v)[0], real_data(v)[1], "");
-    return push_interval(real_data(v)[0], real_data(v)[1], "");
-}
-
 void transpose_value(header *p) {
     header *v = resolve_value(p);
     if (error) return;
@@ -21,7 +13,9 @@ void transpose_value(header *p) {
         return;
     }
     if (!is_matrix_type(v->type)) {
-        header *result = push_unnamed_scalar(v);
+        // A scalar is its own transpose; it is copied without its name, because the
+        // resolved value may be a variable.
+        header *result = push_scalar_of_kind(kind, real_data(v));
         if (error) return;
         move_result(p, result);
         return;

@@ -30,12 +30,17 @@ static void replace_by_resolved(header *h, header *v, char *top) {
     memmove(place, value, new_size);
 }
 
-void resolve_last_in_place(header *h) {
-    if (reinterpret_cast<char *>(h) >= newram) return;  // an element without a value
+// h lies below newram. Inline: parse_values runs it for every value of a statement.
+static inline void resolve_in_place(header *h) {
     char *top = newram;
     header *v = resolve_value(h);
     if (error || v == h) return;
     replace_by_resolved(h, v, top);
+}
+
+void resolve_last_in_place(header *h) {
+    if (reinterpret_cast<char *>(h) >= newram) return;  // an element without a value
+    resolve_in_place(h);
 }
 
 header *parse_values() {
@@ -44,13 +49,8 @@ header *parse_values() {
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
     parse_or();
-    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
-        if (h->type == T_REAL) continue;  // already plain, the common case
-        char *top = newram;
-        header *v = resolve_value(h);
-        if (error) break;
-        if (v != h) replace_by_resolved(h, v, top);
-    }
+    for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h)))
+        if (h->type != T_REAL) resolve_in_place(h);  // a real is plain already, the common case
     return p;
 }
 

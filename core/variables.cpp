@@ -49,15 +49,18 @@ void remove_variable(const char *name) {
 void remove_udf(const char *name) {
     for (char *p = ramstart; p < udftop; p += entry(p)->size) {
         if (strcmp(entry(p)->name, name) == 0) {
-            long size = cut_entry(entry(p));
-            udftop -= size;
-            startlocal -= size;
-            endlocal -= size;
-            globalstart -= size;  // the command-level bounds moved with everything else
-            globalend -= size;
+            shift_bounds_above_udfs(-cut_entry(entry(p)));
             return;
         }
     }
+}
+
+void shift_bounds_above_udfs(long shift) {
+    udftop += shift;
+    startlocal += shift;
+    endlocal += shift;
+    globalstart += shift;  // the command-level bounds move with everything else
+    globalend += shift;
 }
 
 void clear_variables() {
