@@ -134,11 +134,8 @@ void command_for() {
         report_error(57, "For only allowed in functions!\n");
         return;
     }
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     // The loop variable is a fresh real at the end of the frame; the head sees it.
     remove_variable(name);
     newram = endlocal;

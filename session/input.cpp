@@ -129,3 +129,11 @@ void scan_name(char *buffer, int size) {
     } while (is_letter(*scan_pos) || is_digit(*scan_pos));
     buffer[n] = 0;
 }
+
+bool scan_command_name(char name[16]) {
+    skip_blanks();
+    if (error) return false;
+    memset(name, 0, 16);
+    scan_name(name, 16);
+    return !error;
+}

@@ -85,6 +85,9 @@ inline void skip_blanks() {
     skip_blanks_slowly();
 }
 void scan_name(char *buffer, int size);
+// The name after blanks that a command works on, zero-padded to its 16 bytes;
+// false (error set) when there is none.
+bool scan_command_name(char name[16]);
 void edit_line(char *buffer);
 
 // --- output ------------------------------------------------------------------

@@ -15,11 +15,8 @@ void command_return() {
 }
 
 void command_do() {
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     header *udf = find_udf(name);
     if (!udf) {
         report_error(220, "Need a udf!\n");
@@ -69,11 +66,8 @@ static header *outer_variable(const char *name) {
 // list ends or something fails.
 static void each_listed_name(void (*action)(const char *name)) {
     for (;;) {
-        skip_blanks();
-        if (error) return;
-        char name[16] = {0};
-        scan_name(name, sizeof name);
-        if (error) return;
+        char name[16];
+        if (!scan_command_name(name)) return;
         action(name);
         if (error) return;
         skip_blanks();

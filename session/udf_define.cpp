@@ -249,11 +249,8 @@ void command_function() {
         report_error(60, "Cannot define a function in a function!\n");
         return;
     }
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     remove_udf(name);
     header *target = push_reference(nullptr, name);
     if (error) return;
