@@ -51,6 +51,16 @@ int run_pass(const char *end_missing) {
     }
 }
 
+// Back to the start of the body for the next pass; false, with the interruption
+// reported, when the user stopped the loop.
+bool next_pass(char *body, char *body_line, const char *interrupted) {
+    scan_pos = body;
+    udf_line = body_line;
+    if (key_check_escape() != key_escape) return true;
+    report_interrupt(1, interrupted);
+    return false;
+}
+
 // Steps over one ";" or "," after a loop head.
 void step_over_separator() {
     skip_blanks();
@@ -169,12 +179,7 @@ void command_for() {
         value += step;
         if (counter) *real_data(counter) = value;
         if (direction > 0 ? value > last : value < last) break;
-        scan_pos = body;
-        udf_line = body_line;
-        if (key_check_escape() == key_escape) {
-            report_interrupt(1, "User interrupted!\n");
-            break;
-        }
+        if (!next_pass(body, body_line, "User interrupted!\n")) break;
     }
     remove_loop_variable(name);
 }
@@ -200,12 +205,7 @@ void command_loop() {
             char *body = scan_pos, *body_line = udf_line;
             while (run_pass("End missing in loop!\n") == code_end && loop_index < last) {
                 loop_index++;
-                scan_pos = body;
-                udf_line = body_line;
-                if (key_check_escape() == key_escape) {
-                    report_interrupt(1, "User interrupted!\n");
-                    break;
-                }
+                if (!next_pass(body, body_line, "User interrupted!\n")) break;
             }
         }
     }
@@ -223,12 +223,7 @@ void command_repeat() {
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
     while (run_pass("End missing in repeat statement!\n") == code_end) {
-        scan_pos = body;
-        udf_line = body_line;
-        if (key_check_escape() == key_escape) {
-            report_interrupt(1, "User interrupted\n");
-            break;
-        }
+        if (!next_pass(body, body_line, "User interrupted\n")) break;
     }
 }
 
