@@ -58,15 +58,7 @@ void builtin_input(header *first) {
         read_answer(prompt, "input", line);
         if (error == 2301) return;
         header *value = nullptr;
-        if (!error) {
-            char *saved_scan = scan_pos;
-            int saved_string_input = string_input;
-            scan_pos = line;  // the answer ends where the line ends
-            string_input = 1;
-            value = parse_values();
-            scan_pos = saved_scan;
-            string_input = saved_string_input;
-        }
+        if (!error) value = parse_text(line, parse_values);  // the answer ends where the line ends
         if (!error) {
             keep_first_value(value);
             memset(value->name, 0, sizeof value->name);

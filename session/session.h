@@ -74,6 +74,9 @@ int command_index(const char *word);
 // --- input -------------------------------------------------------------------
 
 void next_line();
+// Runs parse over text in place of the current input: the text has no next line.
+// The scan position and string_input are given back afterwards.
+header *parse_text(char *text, header *(*parse)());
 void read_file_line(char *buffer);
 void skip_blanks_slowly();
 // Called before every token: the common case, nothing to skip, costs one test.
