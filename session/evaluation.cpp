@@ -30,12 +30,8 @@ static header *parse_resolved() {
 // lie from the returned address up to newram. Returns null when the argument is no
 // string; otherwise error tells whether the evaluation failed.
 static header *evaluate_argument(header *first, const char *name, bool quiet, scan_state *saved) {
-    header *s = resolve_value(first);
-    if (error) return nullptr;
-    if (s->type != T_STRING) {
-        report_error(26, "Wrong arguments for %s\n", name);
-        return nullptr;
-    }
+    header *s = string_argument(first, name);
+    if (!s) return nullptr;
     *saved = {output_suppressed, error_shown};
     if (quiet) output_suppressed = 1;
     header *p = parse_text(string_text(s), parse_resolved);

@@ -39,18 +39,8 @@ static void read_answer(header *prompt, const char *name, char *line) {
     if (!error && line[0] == 0 && key_input_ended()) report_error(2301, "End of input in %s!\n", name);
 }
 
-static header *prompt_argument(header *first, const char *name) {
-    header *prompt = resolve_value(first);
-    if (error) return nullptr;
-    if (prompt->type != T_STRING) {
-        report_error(26, "Wrong arguments for %s\n", name);
-        return nullptr;
-    }
-    return prompt;
-}
-
 void builtin_input(header *first) {
-    header *prompt = prompt_argument(first, "input");
+    header *prompt = string_argument(first, "input");
     if (!prompt) return;
     char *top = newram;
     for (;;) {
@@ -76,7 +66,7 @@ void builtin_input(header *first) {
 }
 
 void builtin_lineinput(header *first) {
-    header *prompt = prompt_argument(first, "lineinput");
+    header *prompt = string_argument(first, "lineinput");
     if (!prompt) return;
     char line[input_line_size];
     read_answer(prompt, "lineinput", line);

@@ -8,8 +8,7 @@
 
 static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
 
-// The resolved value at h if it is a string, else null (error set).
-static header *string_argument(header *h, const char *name) {
+header *string_argument(header *h, const char *name) {
     header *s = resolve_value(h);
     if (error) return nullptr;
     if (s->type != T_STRING) {
