@@ -91,11 +91,8 @@ static void set_number_format(header *first, number_format *kind) {
     column_width = length + kind->extra_column;
     range_lower = std::pow(10.0, -digits);
     range_upper = std::pow(10.0, length - digits - 3);
-    per_line = fields_per_line(text_columns, column_width);
-    if (iformat_width == 0) {
-        interval_width = 2 * field_width;
-        interval_per_line = fields_per_line(text_columns, interval_width);
-    }
+    if (iformat_width == 0) interval_width = 2 * field_width;
+    set_text_width(text_columns);
     if (kind->fraction_off) frac_tolerance = 0;
 }
 
