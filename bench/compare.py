@@ -134,14 +134,21 @@ def bench_seconds(output):
     return float(found[-1]) if found else None
 
 
-def run_orven_workload(orven, script, workdir):
-    completed = subprocess.run([orven, "-t", "-s", ORVEN_MEMORY_KB], input=script + "quit\n",
-                               capture_output=True, text=True, cwd=workdir,
-                               env=single_threaded_environment(), timeout=600)
-    seconds = bench_seconds(completed.stdout)
+def run_single_threaded(command, stdin_text, workdir, timeout):
+    return subprocess.run(command, input=stdin_text, capture_output=True, text=True, cwd=workdir,
+                          env=single_threaded_environment(), timeout=timeout)
+
+
+def reported_seconds(output, who, diagnostics):
+    seconds = bench_seconds(output)
     if seconds is None:
-        sys.stderr.write("ORVEN printed no time for a workload:\n" + completed.stdout[-2000:] + "\n")
+        sys.stderr.write(who + " printed no time for a workload:\n" + diagnostics[-2000:] + "\n")
     return seconds
+
+
+def run_orven_workload(orven, script, workdir):
+    completed = run_single_threaded([orven, "-t", "-s", ORVEN_MEMORY_KB], script + "quit\n", workdir, 600)
+    return reported_seconds(completed.stdout, "ORVEN", completed.stdout)
 
 
 def run_peer_workload(peer, script, workdir):
@@ -149,20 +156,15 @@ def run_peer_workload(peer, script, workdir):
     path = os.path.join(workdir, "workload.m")
     with open(path, "w") as f:
         f.write("1;\n" + script + 'printf("BENCH %.6f\\n", e);\n')
-    completed = subprocess.run([peer, "-q", "-f", "--no-window-system", path], capture_output=True,
-                               text=True, cwd=workdir, env=single_threaded_environment(), timeout=600)
-    seconds = bench_seconds(completed.stdout)
-    if seconds is None:
-        sys.stderr.write("The peer printed no time for a workload:\n" + completed.stderr[-2000:] + "\n")
-    return seconds
+    completed = run_single_threaded([peer, "-q", "-f", "--no-window-system", path], None, workdir, 600)
+    return reported_seconds(completed.stdout, "The peer", completed.stderr)
 
 
 def startup_seconds(command, stdin_text, workdir, runs):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run(command, input=stdin_text, capture_output=True, text=True, cwd=workdir,
-                       env=single_threaded_environment(), timeout=120)
+        run_single_threaded(command, stdin_text, workdir, 120)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "numerics/random.h"
+#include "session/general_builtins.h"
+#include "session/size_argument.h"
 
 // Two multiplicative generators combined through a 32-entry shuffle table. The
 // table starts all zero and is filled only when a seed asks for it (state1 <= 0).
@@ -78,24 +80,17 @@ static double gauss(generator_state *g) {
 // is a 15-bit generator already the divisor is 1.
 static inline int fast_draw() { return rand() / (RAND_MAX / 32768 + 1); }
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
-// The size vector [rows, cols]: a 1x2 real matrix (a scalar will not do) with
-// 0 <= rows < 2147483647 and 0 <= cols <= 2147483647. Pushes the result matrix
-// and gives its elements, or reports the failure and gives null.
+// The size vector [rows, cols], read like every size argument but with rows below
+// 2147483647. Pushes the result matrix and gives its elements, or reports the
+// failure and gives null.
 static double *push_random_matrix(header *first, const char *name, header **result, long *count) {
     header *value = resolve_value(first);
     if (error) return nullptr;
-    if (value->type != T_MATRIX || matrix_dims(value)->rows != 1 || matrix_dims(value)->cols != 2) {
-        wrong_arguments(name);
+    long r, c;
+    if (!size_argument(value, 0, &r, &c) || r == 2147483647) {
+        report_wrong_arguments(name);
         return nullptr;
     }
-    double rows = matrix_elements(value)[0], cols = matrix_elements(value)[1];
-    if (!(rows >= 0 && rows < 2147483647.0 && cols >= 0 && cols <= 2147483647.0)) {  // NaN fails too
-        wrong_arguments(name);
-        return nullptr;
-    }
-    long r = static_cast<long>(rows), c = static_cast<long>(cols);
     *result = push_matrix(r, c, "");
     if (error) return nullptr;
     *count = r * c;
@@ -158,7 +153,7 @@ void builtin_seed(header *first) {
     header *value = resolve_value(first);
     if (error) return;
     if (value->type != T_REAL) {
-        wrong_arguments("seed");
+        report_wrong_arguments("seed");
         return;
     }
     double x = real_data(value)[0];
@@ -176,7 +171,7 @@ void builtin_shuffle(header *first) {
     header *value = resolve_value(first);
     if (error) return;
     if (value->type != T_MATRIX || matrix_dims(value)->rows != 1) {
-        wrong_arguments("shuffle");
+        report_wrong_arguments("shuffle");
         return;
     }
     long n = matrix_dims(value)->cols;

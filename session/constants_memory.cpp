@@ -4,17 +4,11 @@
 #include "frontend/frontend.h"
 #include "session/general_builtins.h"
 
-static void push_and_return(header *first, double x) {
-    header *result = push_real(x, "");
-    if (error) return;
-    move_result(first, result);
-}
+void builtin_pi(header *first) { return_real(first, 3.141592653589793); }
 
-void builtin_pi(header *first) { push_and_return(first, 3.141592653589793); }
+void builtin_time(header *first) { return_real(first, clock_seconds()); }
 
-void builtin_time(header *first) { push_and_return(first, clock_seconds()); }
-
-void builtin_free(header *first) { push_and_return(first, static_cast<double>(ramend - endlocal)); }
+void builtin_free(header *first) { return_real(first, static_cast<double>(ramend - endlocal)); }
 
 // Gives up n bytes at the end of the area for good. A negative n would move the end
 // past the allocated block, so it is refused like any other unusable count.
@@ -23,7 +17,7 @@ void builtin_shrink(header *first) {
     if (error) return;
     double n = value->type == T_REAL ? std::trunc(real_data(value)[0]) : NAN;
     if (!(n >= 0 && n < 2147483647.0)) {  // also refuses a NaN
-        report_error(26, "Wrong arguments for %s\n", "shrink");
+        report_wrong_arguments("shrink");
         return;
     }
     long bytes = static_cast<long>(n);
@@ -41,5 +35,5 @@ void builtin_shrink(header *first) {
     // The arguments are done with; the result takes their place, so it fits even when
     // the area now ends right at the top of the stack.
     newram = reinterpret_cast<char *>(first);
-    push_and_return(first, static_cast<double>(ramend - ramstart));
+    return_real(first, static_cast<double>(ramend - ramstart));
 }

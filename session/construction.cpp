@@ -5,8 +5,6 @@
 #include "session/general_builtins.h"
 #include "session/size_argument.h"
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // Resolves the first argument and the one after it.
 static bool resolve_two(header *first, header **a, header **b) {
     header *second = next_entry(first);
@@ -22,7 +20,7 @@ static void filled_matrix(header *first, const char *name, double x) {
     if (error) return;
     long rows, cols;
     if (!size_argument(value, 0, &rows, &cols)) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return;
     }
     header *result = push_matrix(rows, cols, "");
@@ -44,7 +42,7 @@ void builtin_matrix(header *first) {
     if (shape->type != T_MATRIX || static_cast<long>(matrix_dims(shape)->rows) * matrix_dims(shape)->cols < 2 ||
         !size_from_pair(matrix_elements(shape), 0, &rows, &cols) ||
         (fill->type != T_REAL && fill->type != T_COMPLEX)) {
-        wrong_arguments("matrix");
+        report_wrong_arguments("matrix");
         return;
     }
     int width = doubles_per_element(kind);
@@ -63,7 +61,7 @@ void builtin_redim(header *first) {
     long rows, cols;
     element_kind kind = kind_of(a);
     if ((kind != KIND_REAL && kind != KIND_COMPLEX) || !size_argument(shape, 1, &rows, &cols)) {
-        wrong_arguments("redim");
+        report_wrong_arguments("redim");
         return;
     }
     long a_rows, a_cols;
@@ -86,7 +84,7 @@ void builtin_resize(header *first) {
     long rows, cols;
     element_kind kind = kind_of(a);
     if (kind == KIND_NONE || !size_argument(shape, 1, &rows, &cols)) {
-        wrong_arguments("resize");
+        report_wrong_arguments("resize");
         return;
     }
     long a_rows, a_cols;

@@ -6,8 +6,6 @@
 #include "session/general_builtins.h"
 #include "session/size_argument.h"
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // Resolves the three arguments from first on.
 static bool resolve_three(header *first, header *values[3]) {
     header *arguments[3] = {first, next_entry(first), nullptr};
@@ -71,7 +69,7 @@ void builtin_diag3(header *first) {
     diagonal_source source;
     if (!size_argument(values[0], 0, &rows, &cols) || !diagonal_offset(values[1], &offset) ||
         !diagonal_values(values[2], &source)) {
-        wrong_arguments("diag");
+        report_wrong_arguments("diag");
         return;
     }
     header *result = push_matrix_of_kind(source.kind, rows, cols);
@@ -99,12 +97,12 @@ void builtin_setdiag(header *first) {
     diagonal_source source;
     element_kind a_kind = kind_of(a);
     if (a_kind == KIND_NONE || !diagonal_offset(values[1], &offset) || !diagonal_values(values[2], &source)) {
-        wrong_arguments("setdiag");
+        report_wrong_arguments("setdiag");
         return;
     }
     element_kind kind = combined_kind(a_kind, source.kind);
     if (kind == KIND_NONE) {
-        wrong_arguments("setdiag");
+        report_wrong_arguments("setdiag");
         return;
     }
     long rows, cols;

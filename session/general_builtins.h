@@ -1,7 +1,18 @@
 // session/general_builtins.h — the general builtins: elementary functions, shapes
-// and construction, reductions, sorting, strings, evaluation, interaction.
+// and construction, reductions, sorting, strings, evaluation, interaction; and the
+// two ways of ending a builtin that they share.
 #pragma once
 #include "core/memory.h"
+
+// The failure of a builtin whose arguments it cannot take (error 26).
+inline void report_wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
+
+// A builtin's real result x, put in place of its arguments.
+inline void return_real(header *first, double x) {
+    header *result = push_real(x, "");
+    if (error) return;
+    move_result(first, result);
+}
 
 // Elementary functions, reductions, sorting, row rearrangements.
 void builtin_sin(header *first);

@@ -25,7 +25,7 @@ static bool reduction_argument(header *first, const char *name, unsigned kinds, 
     if (error) return false;
     a->kind = kind_of(a->value);
     if (a->kind == KIND_NONE || !(kinds & kind_bit(a->kind))) {
-        report_error(26, "Wrong arguments for %s\n", name);
+        report_wrong_arguments(name);
         return false;
     }
     double *x;
@@ -45,15 +45,14 @@ static header *push_reduction_result(const reduction_operand &a, long rows, long
 // Each folds a row of n elements from its first element on; an empty row gives the
 // fold's neutral element. Complex and interval elements go through their element rules.
 
-static void complex_sum_into(const double *a, const double *b, double *r) {
-    r[0] = a[0] + b[0];
-    r[1] = a[1] + b[1];
-}
-
 typedef void (*pair_rule)(const double *a, const double *b, double *r);
 
-// Folds a row of pairs (complex or interval elements) with rule.
-static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r) {
+// Folds a row of pairs (complex or interval elements) with rule. With stride 0 the
+// fold runs in r itself; with stride 2 every partial result is kept, so that
+// element j of r is the fold of the first j + 1 elements. An empty row gives one
+// neutral entry.
+static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r,
+                       long stride) {
     if (n == 0) {
         r[0] = neutral_re;
         r[1] = neutral_im;
@@ -61,19 +60,7 @@ static void fold_pairs(pair_rule rule, const double *x, long n, double neutral_r
     }
     r[0] = x[0];
     r[1] = x[1];
-    for (long j = 1; j < n; j++) rule(r, x + 2 * j, r);
-}
-
-// Writes the running folds of a row of pairs; an empty row gives one neutral entry.
-static void running_pairs(pair_rule rule, const double *x, long n, double neutral_re, double neutral_im, double *r) {
-    if (n == 0) {
-        r[0] = neutral_re;
-        r[1] = neutral_im;
-        return;
-    }
-    r[0] = x[0];
-    r[1] = x[1];
-    for (long j = 1; j < n; j++) rule(r + 2 * (j - 1), x + 2 * j, r + 2 * j);
+    for (long j = 1; j < n; j++) rule(r + stride * (j - 1), x + 2 * j, r + stride * j);
 }
 
 static double real_row_sum(const double *x, long n) {
@@ -102,10 +89,10 @@ static void reduce_rows(header *first, const char *name, unsigned kinds, bool pr
         const double *row = a.x + i * a.cols * width;
         if (a.kind == KIND_REAL) r[i] = product ? real_row_product(row, a.cols) : real_row_sum(row, a.cols);
         else if (a.kind == KIND_COMPLEX)
-            fold_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, r + 2 * i);
+            fold_pairs(product ? complex_multiply : complex_add, row, a.cols, product ? 1 : 0, 0, r + 2 * i, 0);
         else
             fold_pairs(product ? interval_multiply : interval_add, row, a.cols, product ? 1 : 0, product ? 1 : 0,
-                       r + 2 * i);
+                       r + 2 * i, 0);
     }
     move_result(first, result);
 }
@@ -128,9 +115,9 @@ static void accumulate_rows(header *first, const char *name, unsigned kinds, boo
             else out[0] = row[0];
             for (long j = 1; j < a.cols; j++) out[j] = product ? out[j - 1] * row[j] : out[j - 1] + row[j];
         } else if (a.kind == KIND_COMPLEX) {
-            running_pairs(product ? complex_multiply : complex_sum_into, row, a.cols, product ? 1 : 0, 0, out);
+            fold_pairs(product ? complex_multiply : complex_add, row, a.cols, product ? 1 : 0, 0, out, 2);
         } else {
-            running_pairs(interval_multiply, row, a.cols, 1, 1, out);
+            fold_pairs(interval_multiply, row, a.cols, 1, 1, out, 2);
         }
     }
     move_result(first, result);
@@ -157,7 +144,7 @@ static void row_extremes(header *first, const char *name, bool largest) {
     double none = largest ? -INFINITY : INFINITY;
     for (long i = 0; i < a.rows; i++) {
         if (a.kind == KIND_INTERVAL) {
-            fold_pairs(largest ? interval_max : interval_min, a.x + 2 * i * a.cols, a.cols, none, none, r + 2 * i);
+            fold_pairs(largest ? interval_max : interval_min, a.x + 2 * i * a.cols, a.cols, none, none, r + 2 * i, 0);
             continue;
         }
         const double *row = a.x + i * a.cols;
@@ -211,7 +198,5 @@ void builtin_any(header *first) {
     long doubles = a.rows * a.cols * doubles_per_element(a.kind);
     bool found = false;
     for (long k = 0; k < doubles && !found; k++) found = a.x[k] != 0;
-    header *result = push_real(found ? 1 : 0, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, found ? 1 : 0);
 }

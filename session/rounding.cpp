@@ -100,7 +100,7 @@ void builtin_round(header *first) {
     header *digits = second ? resolve_value(second) : nullptr;
     if (error) return;
     if (!digits || digits->type != T_REAL) {
-        report_error(26, "Wrong arguments for %s\n", "round");
+        report_wrong_arguments("round");
         return;
     }
     round_scale = decimal_scale(*real_data(digits));

@@ -39,7 +39,7 @@ static void rearrange(header *first, const char *name, rearrangement how) {
     if (error) return;
     element_kind kind = kind_of(a);
     if (kind == KIND_NONE) {
-        report_error(26, "Wrong arguments for %s\n", name);
+        report_wrong_arguments(name);
         return;
     }
     if (!is_matrix_type(a->type)) {

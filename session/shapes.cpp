@@ -1,9 +1,7 @@
 // session/shapes.cpp — the builtins that report shapes: size, rows and cols.
 #include <cstring>
-#include "core/engine.h"
+#include "core/matrix_kinds.h"
 #include "session/general_builtins.h"
-
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
 
 // Rows and columns of an argument: a view by its own selection (it is not copied
 // just to be measured), a scalar as 1 x 1, a string as one row of its characters.
@@ -25,11 +23,8 @@ static bool argument_shape(header *argument, long *rows, long *cols, bool *is_st
         return true;
     }
     if (kind_of(value) == KIND_NONE) return false;
-    int r, c;
     double *elements;
-    matrix_parts(value, &r, &c, &elements);
-    *rows = r;
-    *cols = c;
+    value_shape(value, rows, cols, &elements);
     return true;
 }
 
@@ -44,7 +39,7 @@ void builtin_size(header *first) {
         long r, c;
         bool is_string;
         if (!argument_shape(argument, &r, &c, &is_string) || is_string) {
-            if (!error) wrong_arguments("size");
+            if (!error) report_wrong_arguments("size");
             return;
         }
         newram = stack_top;  // drop what resolving pushed, so the walk sees only arguments
@@ -60,7 +55,7 @@ void builtin_size(header *first) {
         }
     }
     if (!any) {
-        wrong_arguments("size");
+        report_wrong_arguments("size");
         return;
     }
     header *result = push_matrix(1, 2, "");
@@ -75,12 +70,10 @@ static void return_dimension(header *first, const char *name, bool want_rows) {
     long r, c;
     bool is_string;
     if (!argument_shape(first, &r, &c, &is_string)) {
-        if (!error) wrong_arguments(name);
+        if (!error) report_wrong_arguments(name);
         return;
     }
-    header *result = push_real(static_cast<double>(want_rows ? r : c), "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, static_cast<double>(want_rows ? r : c));
 }
 
 void builtin_rows(header *first) { return_dimension(first, "rows", true); }

@@ -5,8 +5,6 @@
 #include "core/matrix_kinds.h"
 #include "session/general_builtins.h"
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // A real value of vector shape: a scalar, 1 x k or k x 1 (an empty matrix is an
 // empty vector); error 26 for anything else.
 static bool vector_argument(header *argument, const char *name, header **value, long *rows, long *cols,
@@ -14,13 +12,13 @@ static bool vector_argument(header *argument, const char *name, header **value, 
     *value = resolve_value(argument);
     if (error) return false;
     if (kind_of(*value) != KIND_REAL) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return false;
     }
     double *elements;
     value_shape(*value, rows, cols, &elements);
     if (*rows > 1 && *cols > 1) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return false;
     }
     *x = elements;
@@ -138,7 +136,7 @@ void builtin_sort(header *first) {
     if (!vector_argument(first, "sort", &v, &rows, &cols, &x)) return;
     long n = rows * cols;
     if (n == 0) {
-        wrong_arguments("sort");
+        report_wrong_arguments("sort");
         return;
     }
     if (v->type == T_REAL) {
@@ -210,12 +208,12 @@ void builtin_count_bins(header *first) {
     header *bins_value = second ? resolve_value(second) : nullptr;
     if (error) return;
     if (!bins_value || bins_value->type != T_REAL) {
-        wrong_arguments("count");
+        report_wrong_arguments("count");
         return;
     }
     double bins_wanted = *real_data(bins_value);
     if (!(bins_wanted >= 2 && bins_wanted <= 2147483647.0)) {  // also refuses a NaN
-        wrong_arguments("count");
+        report_wrong_arguments("count");
         return;
     }
     long bins = static_cast<long>(bins_wanted);

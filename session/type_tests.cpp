@@ -6,17 +6,11 @@
 #include "session/general_builtins.h"
 #include "session/udf.h"
 
-static void push_and_return(header *first, double x) {
-    header *result = push_real(x, "");
-    if (error) return;
-    move_result(first, result);
-}
-
 // 1 when the argument's value is of the kind (scalar or matrix), else 0.
 static void test_kind(header *first, element_kind kind) {
     header *value = resolve_value(first);
     if (error) return;
-    push_and_return(first, kind_of(value) == kind ? 1 : 0);
+    return_real(first, kind_of(value) == kind ? 1 : 0);
 }
 
 void builtin_iscomplex(header *first) { test_kind(first, KIND_COMPLEX); }
@@ -33,19 +27,19 @@ static const char *string_argument(header *first) {
 void builtin_isfunction(header *first) {
     const char *name = string_argument(first);
     if (error) return;
-    push_and_return(first, name && (find_udf(name) || find_builtin(name)) ? 1 : 0);
+    return_real(first, name && (find_udf(name) || find_builtin(name)) ? 1 : 0);
 }
 
 void builtin_isvar(header *first) {
     const char *name = string_argument(first);
     if (error) return;
-    push_and_return(first, name && find_variable(name) ? 1 : 0);
+    return_real(first, name && find_variable(name) ? 1 : 0);
 }
 
 void builtin_typeof(header *first) {
     header *value = resolve_value(first);
     if (error) return;
-    push_and_return(first, value->type);
+    return_real(first, value->type);
 }
 
 void builtin_name(header *first) {
