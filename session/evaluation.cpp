@@ -93,7 +93,7 @@ void builtin_errorlevel(header *first) {
 
 void builtin_eval(header *first) {
     if (!first || reinterpret_cast<char *>(first) >= newram) {  // no arguments at all
-        report_error(26, "Wrong arguments for %s\n", "do");
+        report_wrong_arguments("do");
         return;
     }
     char *top = newram;
@@ -104,7 +104,7 @@ void builtin_eval(header *first) {
     header *udf = s->type == T_STRING ? find_udf(string_text(s)) : nullptr;
     newram = top;  // drops what resolving the name may have pushed
     if (!udf || count - 1 > 20) {
-        report_error(26, "Wrong arguments for %s\n", "do");
+        report_wrong_arguments("do");
         return;
     }
     int n = count - 1;

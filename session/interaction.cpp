@@ -11,7 +11,7 @@ void builtin_wait(header *first) {
     header *t = resolve_value(first);
     if (error) return;
     if (t->type != T_REAL) {
-        report_error(26, "Wrong arguments for %s\n", "wait");
+        report_wrong_arguments("wait");
         return;
     }
     double seconds = *real_data(t);
@@ -24,8 +24,7 @@ void builtin_wait(header *first) {
     }
     double waited = clock_seconds() - start;
     if (waited > seconds) waited = seconds;
-    header *result = push_real(waited, "");
-    if (!error) move_result(first, result);
+    return_real(first, waited);
 }
 
 // Shows the prompt of input or lineinput and reads the answer into line, a buffer
@@ -97,7 +96,7 @@ void builtin_setkey(header *first) {
     bool usable = k->type == T_REAL && *real_data(k) >= 1 && *real_data(k) < key_count + 1 &&
                   text->type == T_STRING && strlen(string_text(text)) < sizeof fkey_text[0];
     if (!usable) {
-        report_error(26, "Wrong arguments for %s\n", "setkey");
+        report_wrong_arguments("setkey");
         return;
     }
     char *slot = fkey_text[static_cast<int>(*real_data(k)) - 1];
