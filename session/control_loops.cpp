@@ -51,6 +51,16 @@ int run_pass(const char *end_missing) {
     }
 }
 
+// Back to the start of the body for the next pass; false, with the interruption
+// reported, when the user stopped the loop.
+bool next_pass(char *body, char *body_line, const char *interrupted) {
+    scan_pos = body;
+    udf_line = body_line;
+    if (key_check_escape() != key_escape) return true;
+    report_interrupt(1, interrupted);
+    return false;
+}
+
 // Steps over one ";" or "," after a loop head.
 void step_over_separator() {
     skip_blanks();
@@ -134,11 +144,8 @@ void command_for() {
         report_error(57, "For only allowed in functions!\n");
         return;
     }
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     // The loop variable is a fresh real at the end of the frame; the head sees it.
     remove_variable(name);
     newram = endlocal;
@@ -172,12 +179,7 @@ void command_for() {
         value += step;
         if (counter) *real_data(counter) = value;
         if (direction > 0 ? value > last : value < last) break;
-        scan_pos = body;
-        udf_line = body_line;
-        if (key_check_escape() == key_escape) {
-            report_interrupt(1, "User interrupted!\n");
-            break;
-        }
+        if (!next_pass(body, body_line, "User interrupted!\n")) break;
     }
     remove_loop_variable(name);
 }
@@ -203,12 +205,7 @@ void command_loop() {
             char *body = scan_pos, *body_line = udf_line;
             while (run_pass("End missing in loop!\n") == code_end && loop_index < last) {
                 loop_index++;
-                scan_pos = body;
-                udf_line = body_line;
-                if (key_check_escape() == key_escape) {
-                    report_interrupt(1, "User interrupted!\n");
-                    break;
-                }
+                if (!next_pass(body, body_line, "User interrupted!\n")) break;
             }
         }
     }
@@ -226,12 +223,7 @@ void command_repeat() {
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
     while (run_pass("End missing in repeat statement!\n") == code_end) {
-        scan_pos = body;
-        udf_line = body_line;
-        if (key_check_escape() == key_escape) {
-            report_interrupt(1, "User interrupted\n");
-            break;
-        }
+        if (!next_pass(body, body_line, "User interrupted\n")) break;
     }
 }
 

@@ -6,50 +6,36 @@
 #include "session/session.h"
 #include "session/udf.h"
 
-// What evaluating a string changes and must give back on every way out; saving
-// rather than clearing lets a string being evaluated evaluate another one.
+// What evaluating a string changes besides the input and must give back on every
+// way out; saving rather than clearing lets a string being evaluated evaluate
+// another one.
 struct scan_state {
-    char *scan_pos;
-    int string_input;
     int output_suppressed;
     int error_shown;
 };
 
-static scan_state save_scan_state() { return {scan_pos, string_input, output_suppressed, error_shown}; }
-
-static void restore_scan_state(const scan_state &saved) {
-    scan_pos = saved.scan_pos;
-    string_input = saved.string_input;
-    output_suppressed = saved.output_suppressed;
-}
-
-// Each value from p up to newram becomes a plain unnamed value in its place.
-static void resolve_values_from(header *p) {
+// The values of the expression at scan_pos, each a plain unnamed value in its place.
+static header *parse_resolved() {
+    header *p = parse_expression();
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h))) {
         resolve_last_in_place(h);
-        if (error) return;
+        if (error) break;
         memset(h->name, 0, sizeof h->name);
         h->xor_hash = 0;
     }
+    return p;
 }
 
 // Evaluates the text of the string argument at first as an expression; its values
 // lie from the returned address up to newram. Returns null when the argument is no
 // string; otherwise error tells whether the evaluation failed.
 static header *evaluate_argument(header *first, const char *name, bool quiet, scan_state *saved) {
-    header *s = resolve_value(first);
-    if (error) return nullptr;
-    if (s->type != T_STRING) {
-        report_error(26, "Wrong arguments for %s\n", name);
-        return nullptr;
-    }
-    *saved = save_scan_state();
-    scan_pos = string_text(s);
-    string_input = 1;
+    header *s = string_argument(first, name);
+    if (!s) return nullptr;
+    *saved = {output_suppressed, error_shown};
     if (quiet) output_suppressed = 1;
-    header *p = parse_expression();
-    if (!error) resolve_values_from(p);
-    restore_scan_state(*saved);
+    header *p = parse_text(string_text(s), parse_resolved);
+    output_suppressed = saved->output_suppressed;
     return p;
 }
 
@@ -107,7 +93,7 @@ void builtin_errorlevel(header *first) {
 
 void builtin_eval(header *first) {
     if (!first || reinterpret_cast<char *>(first) >= newram) {  // no arguments at all
-        report_error(26, "Wrong arguments for %s\n", "do");
+        report_wrong_arguments("do");
         return;
     }
     char *top = newram;
@@ -118,7 +104,7 @@ void builtin_eval(header *first) {
     header *udf = s->type == T_STRING ? find_udf(string_text(s)) : nullptr;
     newram = top;  // drops what resolving the name may have pushed
     if (!udf || count - 1 > 20) {
-        report_error(26, "Wrong arguments for %s\n", "do");
+        report_wrong_arguments("do");
         return;
     }
     int n = count - 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include "frontend/frontend.h"
+#include "session/general_builtins.h"
 #include "session/print.h"
 #include "session/session.h"
 
@@ -26,15 +27,13 @@ void set_text_width(int columns) {
     if (iformat_width == 0) interval_per_line = fields_per_line(columns, interval_width);
 }
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
 // The two elements of a 1x2 real matrix argument; false (with the message
 // printed) for any other argument.
 static bool read_pair(header *first, const char *name, double pair[2]) {
     header *value = resolve_value(first);
     if (error) return false;
     if (value->type != T_MATRIX || matrix_dims(value)->rows != 1 || matrix_dims(value)->cols != 2) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return false;
     }
     pair[0] = matrix_elements(value)[0];
@@ -74,7 +73,7 @@ static void set_number_format(header *first, number_format *kind) {
     if (!read_pair(first, kind->name, pair)) return;
     double length_value = std::trunc(pair[0]), digits_value = std::trunc(pair[1]);
     if (!in_range(length_value, 2, 80) || !in_range(digits_value, 0, 19)) {
-        wrong_arguments(kind->name);
+        report_wrong_arguments(kind->name);
         return;
     }
     int length = static_cast<int>(length_value), digits = static_cast<int>(digits_value);
@@ -91,11 +90,8 @@ static void set_number_format(header *first, number_format *kind) {
     column_width = length + kind->extra_column;
     range_lower = std::pow(10.0, -digits);
     range_upper = std::pow(10.0, length - digits - 3);
-    per_line = fields_per_line(text_columns, column_width);
-    if (iformat_width == 0) {
-        interval_width = 2 * field_width;
-        interval_per_line = fields_per_line(text_columns, interval_width);
-    }
+    if (iformat_width == 0) interval_width = 2 * field_width;
+    set_text_width(text_columns);
     if (kind->fraction_off) frac_tolerance = 0;
 }
 
@@ -108,13 +104,12 @@ void builtin_iformat(header *first) {
     header *value = resolve_value(first);
     if (error) return;
     if (value->type != T_REAL || std::isnan(*real_data(value))) {
-        wrong_arguments("iformat");
+        report_wrong_arguments("iformat");
         return;
     }
     double n = std::trunc(*real_data(value));
-    header *result = push_real(iformat_width, "");
+    return_real(first, iformat_width);
     if (error) return;
-    move_result(first, result);
     if (n < 1) {
         iformat_width = 0;
         interval_per_line = per_line / 2 < 1 ? 1 : per_line / 2;
@@ -132,7 +127,7 @@ void builtin_fracformat(header *first) {
     if (!read_pair(first, "fracformat", pair)) return;
     double length_value = std::trunc(pair[0]), eps = pair[1];
     if (!in_range(length_value, 2, 80) || !(eps > 0 && eps <= 1)) {
-        wrong_arguments("fracformat");
+        report_wrong_arguments("fracformat");
         return;
     }
     return_pair(first, field_width, frac_tolerance);

@@ -1,6 +1,7 @@
 // session/frame_builtins.cpp — the builtins that read the frame of the running
 // udf: argn, args and index.
 #include <cstring>
+#include "session/general_builtins.h"
 #include "session/udf.h"
 
 void builtin_argn(header *) { push_real(arg_total, ""); }
@@ -46,7 +47,7 @@ void builtin_args1(header *first) {
     if (error) return;
     double k = k_value->type == T_REAL ? *real_data(k_value) : 0;
     if (!(k >= 1)) {
-        report_error(26, "Wrong arguments for %s\n", "args");
+        report_wrong_arguments("args");
         return;
     }
     char *copies = newram;

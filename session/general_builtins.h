@@ -79,6 +79,9 @@ void builtin_diag3(header *first);
 void builtin_setdiag(header *first);
 
 // Strings, evaluation of strings, interaction, directories.
+// The resolved value at h when it is a string; else null with the error set
+// ("Wrong arguments for" name when it is another value).
+header *string_argument(header *h, const char *name);
 void builtin_char(header *first);
 void builtin_ascii(header *first);
 void builtin_printf(header *first);

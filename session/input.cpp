@@ -58,6 +58,17 @@ static int read_raw_line(char *buffer) {
     return 1;
 }
 
+header *parse_text(char *text, header *(*parse)()) {
+    char *saved_scan = scan_pos;
+    int saved_string_input = string_input;
+    scan_pos = text;
+    string_input = 1;
+    header *result = parse();
+    scan_pos = saved_scan;
+    string_input = saved_string_input;
+    return result;
+}
+
 void read_file_line(char *buffer) {
     for (;;) {
         if (!read_raw_line(buffer) || error || !notebook_mode) return;
@@ -128,4 +139,12 @@ void scan_name(char *buffer, int size) {
         }
     } while (is_letter(*scan_pos) || is_digit(*scan_pos));
     buffer[n] = 0;
+}
+
+bool scan_command_name(char name[16]) {
+    skip_blanks();
+    if (error) return false;
+    memset(name, 0, 16);
+    scan_name(name, 16);
+    return !error;
 }

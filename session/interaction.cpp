@@ -11,7 +11,7 @@ void builtin_wait(header *first) {
     header *t = resolve_value(first);
     if (error) return;
     if (t->type != T_REAL) {
-        report_error(26, "Wrong arguments for %s\n", "wait");
+        report_wrong_arguments("wait");
         return;
     }
     double seconds = *real_data(t);
@@ -24,8 +24,7 @@ void builtin_wait(header *first) {
     }
     double waited = clock_seconds() - start;
     if (waited > seconds) waited = seconds;
-    header *result = push_real(waited, "");
-    if (!error) move_result(first, result);
+    return_real(first, waited);
 }
 
 // Shows the prompt of input or lineinput and reads the answer into line, a buffer
@@ -39,18 +38,8 @@ static void read_answer(header *prompt, const char *name, char *line) {
     if (!error && line[0] == 0 && key_input_ended()) report_error(2301, "End of input in %s!\n", name);
 }
 
-static header *prompt_argument(header *first, const char *name) {
-    header *prompt = resolve_value(first);
-    if (error) return nullptr;
-    if (prompt->type != T_STRING) {
-        report_error(26, "Wrong arguments for %s\n", name);
-        return nullptr;
-    }
-    return prompt;
-}
-
 void builtin_input(header *first) {
-    header *prompt = prompt_argument(first, "input");
+    header *prompt = string_argument(first, "input");
     if (!prompt) return;
     char *top = newram;
     for (;;) {
@@ -58,15 +47,7 @@ void builtin_input(header *first) {
         read_answer(prompt, "input", line);
         if (error == 2301) return;
         header *value = nullptr;
-        if (!error) {
-            char *saved_scan = scan_pos;
-            int saved_string_input = string_input;
-            scan_pos = line;  // the answer ends where the line ends
-            string_input = 1;
-            value = parse_values();
-            scan_pos = saved_scan;
-            string_input = saved_string_input;
-        }
+        if (!error) value = parse_text(line, parse_values);  // the answer ends where the line ends
         if (!error) {
             keep_first_value(value);
             memset(value->name, 0, sizeof value->name);
@@ -84,7 +65,7 @@ void builtin_input(header *first) {
 }
 
 void builtin_lineinput(header *first) {
-    header *prompt = prompt_argument(first, "lineinput");
+    header *prompt = string_argument(first, "lineinput");
     if (!prompt) return;
     char line[input_line_size];
     read_answer(prompt, "lineinput", line);
@@ -115,7 +96,7 @@ void builtin_setkey(header *first) {
     bool usable = k->type == T_REAL && *real_data(k) >= 1 && *real_data(k) < key_count + 1 &&
                   text->type == T_STRING && strlen(string_text(text)) < sizeof fkey_text[0];
     if (!usable) {
-        report_error(26, "Wrong arguments for %s\n", "setkey");
+        report_wrong_arguments("setkey");
         return;
     }
     char *slot = fkey_text[static_cast<int>(*real_data(k)) - 1];

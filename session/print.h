@@ -21,7 +21,8 @@ void print_complex_matrix(header *value);
 void print_interval_matrix(header *value);
 // 0 and num/den within tol of x, or -1 when no such fraction was found.
 double rational_approx(double x, int32_t *num, int32_t *den, double tol);
-// The front end reports the text window's width (start-up and resize).
+// Fits the columns per block of matrix output to a text window of that width; the
+// front end calls it at start-up and after a resize, the format builtins after a change.
 void set_text_width(int columns);
 
 void builtin_format(header *first);

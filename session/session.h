@@ -74,6 +74,9 @@ int command_index(const char *word);
 // --- input -------------------------------------------------------------------
 
 void next_line();
+// Runs parse over text in place of the current input: the text has no next line.
+// The scan position and string_input are given back afterwards.
+header *parse_text(char *text, header *(*parse)());
 void read_file_line(char *buffer);
 void skip_blanks_slowly();
 // Called before every token: the common case, nothing to skip, costs one test.
@@ -85,6 +88,9 @@ inline void skip_blanks() {
     skip_blanks_slowly();
 }
 void scan_name(char *buffer, int size);
+// The name after blanks that a command works on, zero-padded to its 16 bytes;
+// false (error set) when there is none.
+bool scan_command_name(char name[16]);
 void edit_line(char *buffer);
 
 // --- output ------------------------------------------------------------------

@@ -148,11 +148,7 @@ static header *assign_all(header *first, header *values) {
         }
         sources[value_count++] = h;
     }
-    if (value_count == 0) {
-        report_error(102, "Illegal multiple assignment!\n");
-        return nullptr;
-    }
-    if (value_count > 1 && value_count < target_count) {
+    if (value_count == 0 || (value_count > 1 && value_count < target_count)) {
         report_error(102, "Illegal multiple assignment!\n");
         return nullptr;
     }

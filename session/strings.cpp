@@ -6,14 +6,11 @@
 #include "core/memory.h"
 #include "session/general_builtins.h"
 
-static void wrong_arguments(const char *name) { report_error(26, "Wrong arguments for %s\n", name); }
-
-// The resolved value at h if it is a string, else null (error set).
-static header *string_argument(header *h, const char *name) {
+header *string_argument(header *h, const char *name) {
     header *s = resolve_value(h);
     if (error) return nullptr;
     if (s->type != T_STRING) {
-        wrong_arguments(name);
+        report_wrong_arguments(name);
         return nullptr;
     }
     return s;
@@ -25,7 +22,7 @@ void builtin_char(header *first) {
     // A character code is one byte; codes from -128 on stand for the signed bytes
     // that ascii gives back.
     if (x->type != T_REAL || !(*real_data(x) > -129 && *real_data(x) < 256)) {
-        wrong_arguments("char");
+        report_wrong_arguments("char");
         return;
     }
     char c = static_cast<char>(static_cast<int>(*real_data(x)));
@@ -37,9 +34,7 @@ void builtin_char(header *first) {
 void builtin_ascii(header *first) {
     header *s = string_argument(first, "ascii");
     if (!s) return;
-    header *result = push_real(static_cast<signed char>(string_text(s)[0]), "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, static_cast<signed char>(string_text(s)[0]));
 }
 
 const int printf_result_size = 1024;  // 1023 characters and the terminating zero
@@ -84,7 +79,7 @@ void builtin_printf(header *first) {
     header *x = resolve_value(next_entry(first));
     if (error) return;
     if (x->type != T_REAL || !printf_format_safe(string_text(format))) {
-        wrong_arguments("printf");
+        report_wrong_arguments("printf");
         return;
     }
     char text[printf_result_size];
@@ -93,7 +88,7 @@ void builtin_printf(header *first) {
     int length = snprintf(text, sizeof text, string_text(format), *real_data(x));
 #pragma GCC diagnostic pop
     if (length < 0 || length >= printf_result_size) {
-        wrong_arguments("printf");
+        report_wrong_arguments("printf");
         return;
     }
     header *result = push_string(text, length, "");

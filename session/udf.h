@@ -31,6 +31,9 @@ udf_parameter *next_parameter(udf_parameter *p);
 header *find_udf(const char *name);
 // Calls udf with the n arguments from first up to newram, m of them before a ";".
 void call_udf(header *udf, header *first, int n, int m);
+// Runs the statements of a udf or do body from scan_pos until return, an error,
+// or the end of the body; the user can interrupt between statements.
+void run_statements();
 
 // The names "arg1" to "arg20" of arguments without a declared parameter, and their hashes.
 extern char arg_names[20][8];

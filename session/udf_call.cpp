@@ -98,24 +98,26 @@ void bind_arguments(header *udf, header *first, int n, int k) {
 // Runs the body until return; leaves the results at first. True when an error
 // was already followed by its "Error in function" line.
 bool run_body(header *first, const char *name) {
-    while (!error && run_state == 1) {
-        do_statement();
-        if (run_state == 2) {
-            header *values = parse_values();
-            if (!error) {
-                move_results(first, values);
-                return false;
-            }
-            print_error_context(scan_pos);
-            output_format("Error in function %s\n", name);
-            return true;
-        }
-        if (!error && run_state == 1 && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
+    run_statements();
+    if (run_state != 2) return false;
+    header *values = parse_values();
+    if (!error) {
+        move_results(first, values);
+        return false;
     }
-    return false;
+    print_error_context(scan_pos);
+    output_format("Error in function %s\n", name);
+    return true;
 }
 
 }  // namespace
+
+void run_statements() {
+    while (run_state == 1 && !error) {
+        do_statement();
+        if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
+    }
+}
 
 void call_udf(header *udf, header *first, int n, int m) {
     char name[16];

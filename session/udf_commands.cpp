@@ -1,7 +1,6 @@
 // session/udf_commands.cpp — the commands around functions: return, do (a body run
 // in the caller's frame), global, useglobal and forget.
 #include <cstring>
-#include "frontend/frontend.h"
 #include "session/session.h"
 #include "session/udf.h"
 
@@ -15,11 +14,8 @@ void command_return() {
 }
 
 void command_do() {
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     header *udf = find_udf(name);
     if (!udf) {
         report_error(220, "Need a udf!\n");
@@ -36,10 +32,7 @@ void command_do() {
     run_state = 1;
     running_macro = 1;
     call_depth++;
-    while (run_state == 1 && !error) {
-        do_statement();
-        if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
-    }
+    run_statements();
     call_depth--;
     if (error) output_format("Error in function %s\n", name);
     if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
@@ -69,11 +62,8 @@ static header *outer_variable(const char *name) {
 // list ends or something fails.
 static void each_listed_name(void (*action)(const char *name)) {
     for (;;) {
-        skip_blanks();
-        if (error) return;
-        char name[16] = {0};
-        scan_name(name, sizeof name);
-        if (error) return;
+        char name[16];
+        if (!scan_command_name(name)) return;
         action(name);
         if (error) return;
         skip_blanks();

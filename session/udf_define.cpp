@@ -27,6 +27,12 @@ void put_byte(char c) {
     newram = out;
 }
 
+void put_bytes(const void *bytes, long length) {
+    memcpy(out, bytes, static_cast<size_t>(length));
+    out += length;
+    newram = out;
+}
+
 // The operand of a token starts at an even offset from the start of the entry.
 void align_token() {
     if (((out - reinterpret_cast<char *>(building)) & 1) == 0) put_byte(' ');
@@ -35,9 +41,15 @@ void align_token() {
 void put_token(char token, const void *operand, int length) {
     align_token();
     put_byte(token);
-    memcpy(out, operand, static_cast<size_t>(length));
-    out += length;
-    newram = out;
+    put_bytes(operand, length);
+}
+
+// The next length characters of the definition, stored as they stand.
+bool copy_source(long length) {
+    if (!have_room(length + room_per_step)) return false;
+    put_bytes(scan_pos, length);
+    scan_pos += length;
+    return true;
 }
 
 void write_int_at(int offset, int32_t value) { memcpy(reinterpret_cast<char *>(building) + offset, &value, 4); }
@@ -123,9 +135,7 @@ bool read_help_lines() {
     while (scan_pos[0] == '#' && scan_pos[1] == '#') {
         long length = static_cast<long>(strlen(scan_pos)) + 1;
         if (!have_room(length + 16)) return false;
-        memcpy(out, scan_pos, static_cast<size_t>(length));
-        out += length;
-        newram = out;
+        put_bytes(scan_pos, length);
         if (!next_definition_line()) return false;
     }
     return true;
@@ -166,11 +176,7 @@ void put_word() {
     while ((is_letter(scan_pos[length]) || is_digit(scan_pos[length])) &&
            strncmp(scan_pos + length, "endfunction", 11) != 0)
         length++;
-    if (!have_room(length + room_per_step)) return;
-    memcpy(out, scan_pos, static_cast<size_t>(length));
-    out += length;
-    newram = out;
-    scan_pos += length;
+    copy_source(length);
 }
 
 // A string literal copied through its closing quote (" or '').
@@ -181,13 +187,7 @@ bool put_string(const char *quote, const char *missing) {
         report_error(2200, "%s", missing);
         return false;
     }
-    long length = static_cast<long>(end + quote_length - scan_pos);
-    if (!have_room(length + room_per_step)) return false;
-    memcpy(out, scan_pos, static_cast<size_t>(length));
-    out += length;
-    newram = out;
-    scan_pos += length;
-    return true;
+    return copy_source(static_cast<long>(end + quote_length - scan_pos));
 }
 
 // The body up to "endfunction": stored lines ending in zero bytes, then the end mark.
@@ -249,11 +249,8 @@ void command_function() {
         report_error(60, "Cannot define a function in a function!\n");
         return;
     }
-    skip_blanks();
-    if (error) return;
-    char name[16] = {0};
-    scan_name(name, sizeof name);
-    if (error) return;
+    char name[16];
+    if (!scan_command_name(name)) return;
     remove_udf(name);
     header *target = push_reference(nullptr, name);
     if (error) return;
