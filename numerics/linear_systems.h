@@ -34,13 +34,17 @@ void solve_interval(double *a, int n, const double *b, int b_cols, double *x);
 void lusolve_real(double *lu, int n, const double *b, int b_cols, double *x);
 void lusolve_complex(double *lu, int n, const double *b, int b_cols, double *x);
 
-// Row updates of the real elimination (numerics/lu_row_update.cpp): a[t] -= f * pivot[t]
-// for t < len; the scaled form also returns the scale sum of the new a.
-void row_update(double *a, const double *pivot, double f, long len);
-double row_update_scaled(double *a, const double *pivot, double f, long len);
-// The sum of |a[t]|, t < len, in the grouping the scaled update uses: four
-// partial sums by position modulo 4, combined pairwise, then the tail in order.
-double row_scale_sum(const double *a, long len);
+// Row updates of the real elimination (numerics/lu_row_update.cpp): for each of the
+// count rows r, a[r][t] -= f[r] * pivot[t] for t < len. The scaled form also
+// stores in sums[r] the scale sum of the new row, whose element 0 lies in column
+// first_col. Rows that share their address modulo 32 go fastest together.
+void row_updates(double *const *a, const double *pivot, const double *f, long count, long len);
+void row_updates_scaled(double *const *a, const double *pivot, const double *f, long count, long len,
+                        long first_col, double *sums);
+// The sum of |a[t]|, t < len, element 0 in column first_col, in the grouping of
+// the scaled update: a partial sum for each column number modulo 4, each in
+// increasing column order, combined as (s0 + s1) + (s2 + s3).
+double row_scale_sum(const double *a, long first_col, long len);
 
 // a\b with a at first and b after it; the solution replaces both.
 void solve_system(header *first);
