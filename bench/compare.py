@@ -147,6 +147,23 @@ A = rand(300, 300);
 tic; U = bench(A); e = toc;
 """,
      "<= 2"),
+    ("accuload", "10 exact scalar products of two vectors of 10^6 elements",
+     """function bench(x,y)
+loop 1 to 10; s=accuload(x,y); end;
+return s
+endfunction
+x=random([1,1000000])-0.5; y=random([1,1000000])-0.5;
+t=time(); s=bench(x,y); e=time()-t;
+""",
+     """function s = bench(x, y)
+  for k = 1:10
+    s = x * y';
+  end
+end
+x = rand(1, 1000000) - 0.5; y = rand(1, 1000000) - 0.5;
+tic; s = bench(x, y); e = toc;
+""",
+     "<= 10"),
 ]
 
 STARTUP_TARGET = "<= 0.1"
