@@ -9,6 +9,7 @@
 #
 #   ORVEN_FUZZ_JOBS   parallel workers (default: the cores less one, at most 8)
 #   ORVEN_FUZZ_WORK   corpus, findings and scratch files (default build-fuzz/work)
+#   ORVEN_FUZZ_BUILD  the build directory (default build-fuzz)
 #
 # Findings are written to $ORVEN_FUZZ_WORK/artifacts/; replay one with
 #   ORVEN_FUZZ_ECHO=1 build-fuzz/tests/fuzz/fuzz_orven /absolute/path/to/crash-...
@@ -19,7 +20,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 ensure_packages "${build_packages[@]}" "${fuzz_packages[@]}"
 seconds=${1:-300}
 [ $# -gt 0 ] && shift
-build=$root/build-fuzz
+build=${ORVEN_FUZZ_BUILD:-$root/build-fuzz}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DORVEN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_orven >/dev/null
 work=$(mkdir -p "${ORVEN_FUZZ_WORK:-$build/work}" && cd "${ORVEN_FUZZ_WORK:-$build/work}" && pwd)
