@@ -48,7 +48,12 @@ void element_binomial(const double *np, const double *kp, double *r) {
         *r = 1;
         return;
     }
-    double m = static_cast<double>(truncated(*np) - k + 1), product = m;
+    long n = truncated(*np);
+    if (n >= 0 && n - k + 1 <= 0) {  // one factor is 0, which the running product may only reach as inf times 0
+        *r = 0;
+        return;
+    }
+    double m = static_cast<double>(n - k + 1), product = m;
     for (long i = 2; i <= k && product != 0 && !(std::isinf(product) && m > 0); i++) {
         if (long_loop_interrupted(i)) return;
         m += 1;
