@@ -3,11 +3,9 @@
 // by series and continued fractions, and their builtins.
 #include <cmath>
 #include "core/engine.h"
-#include "frontend/frontend.h"
 #include "numerics/special_functions.h"
 #include "session/elementary.h"
 #include "session/general_builtins.h"
-#include "session/session.h"
 
 namespace {
 
@@ -89,12 +87,11 @@ double gamma_by_fraction(double a, double x) {
         h *= del;
         if (fabs(del - 1) < 3e-7) break;
     }
-    double g = 0;
     if (i > 100) {
         report_error(1, "a too large, ITMAX too small in gcf\n");
         return 0;
     }
-    g = exp(a * log(x) - x) * h;
+    double g = exp(a * log(x) - x) * h;
     double complete = gamma_function(a);
     if (error) return 0;
     return complete - g;
@@ -245,12 +242,6 @@ double lower_incomplete_gamma(double a, double x) {
     return NAN;  // a or x is not a number
 }
 
-bool long_loop_interrupted(long pass) {
-    if ((pass & 0xfffff) != 0 || key_check_escape() != key_escape) return false;
-    report_interrupt(1, "User interrupted!\n");
-    return true;
-}
-
 void builtin_gamma(header *first) {
     apply_real_result_no_interval(gamma_function, nullptr, first);
     name_builtin_failure("gamma");
@@ -264,28 +255,6 @@ void builtin_gammaln(header *first) {
 void builtin_gamma2(header *first) {
     binary_operator(element_incomplete_gamma, nullptr, nullptr, first);
     name_builtin_failure("gamma");
-}
-
-bool read_real_scalars(header *first, int count, double *values, const char *name) {
-    header *entries[4];
-    header *h = first;
-    for (int i = 0; i < count; i++, h = next_entry(h)) {
-        if (!h) {
-            report_wrong_arguments(name);
-            return false;
-        }
-        entries[i] = h;
-    }
-    for (int i = 0; i < count; i++) {
-        header *v = resolve_value(entries[i]);
-        if (error) return false;
-        if (v->type != T_REAL) {
-            report_wrong_arguments(name);
-            return false;
-        }
-        values[i] = *real_data(v);
-    }
-    return true;
 }
 
 void builtin_betai1(header *first) {
