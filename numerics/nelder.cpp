@@ -136,7 +136,7 @@ bool search(named_function *f, simplex *s, const double *v, double d, double eps
     }
     downhill_simplex(f, s, eps);
     if (error) {
-        report_error(error, "Error in nelder");
+        report_error(error, "Error in nelder\n");
         return false;
     }
     return true;
