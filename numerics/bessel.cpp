@@ -75,7 +75,8 @@ bool good_arguments(double nu, double x, const bessel_messages &m) {
 bool bessel_jy(double nu, double x, bessel_values *out) {
     const bessel_messages &m = jy_messages;
     if (!good_arguments(nu, x, m)) return false;
-    int nl = x < switch_point ? static_cast<int>(nu + 0.5) : std::max(0, static_cast<int>(nu - x + 1.5));
+    double above = nu - x + 1.5;  // converted only when positive: for huge x it is no int
+    int nl = x < switch_point ? static_cast<int>(nu + 0.5) : above > 0 ? static_cast<int>(above) : 0;
     double mu = nu - nl, mu2 = mu * mu;
     double xi = 1 / x, xi2 = 2 * xi, w = xi2 / pi;
 
