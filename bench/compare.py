@@ -147,6 +147,46 @@ A = rand(300, 300);
 tic; U = bench(A); e = toc;
 """,
      "<= 2"),
+    ("nelder", "simplex minimum of a 10-variable quadratic udf, 10 times",
+     """function quad(v)
+return sum((v-(1:10))^2)
+endfunction
+function bench()
+loop 1 to 10; x=nelder("quad",zeros([1,10]),1,1e-10); end;
+return x
+endfunction
+t=time(); x=bench(); e=time()-t;
+""",
+     """function f = quad(v)
+  f = sum((v - (1:10)).^2);
+end
+function x = bench()
+  o = optimset('TolX', 1e-10, 'TolFun', 1e-10, 'MaxFunEvals', 100000, 'MaxIter', 100000);
+  for k = 1:10
+    x = fminsearch(@quad, zeros(1, 10), o);
+  end
+end
+tic; x = bench(); e = toc;
+""",
+     "< 1"),
+    ("runge2", "adaptive Runge-Kutta, 2-variable udf, about 10^4 steps",
+     """function rotation(t,y)
+return [y[2],-y[1]]
+endfunction
+function bench()
+y=[0,1]; h=0.01;
+for k=1 to 10; {y,h}=runge2("rotation",(k-1)*15,k*15,y,1e-12,h); end;
+return y
+endfunction
+t=time(); y=bench(); e=time()-t;
+""",
+     """function d = rotation(t, y)
+  d = [y(2); -y(1)];
+end
+opts = odeset('RelTol', 1e-12, 'AbsTol', 1e-12, 'Refine', 1);
+tic; [t, y] = ode45(@rotation, [0 150], [0; 1], opts); e = toc;
+""",
+     "< 1"),
 ]
 
 STARTUP_TARGET = "<= 0.1"

@@ -7,7 +7,9 @@
 #include "core/matrix_ops.h"
 #include "numerics/accumulator.h"
 #include "numerics/linear_systems.h"
+#include "numerics/minimisation_ode.h"
 #include "numerics/random.h"
+#include "numerics/special_functions.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
 #include "session/interaction.h"
@@ -139,6 +141,31 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Special functions and distributions; minimisation and differential equations.
+    {"gamma", 1, builtin_gamma},
+    {"gammaln", 1, builtin_gammaln},
+    {"gamma", 2, builtin_gamma2},
+    {"betai1", 3, builtin_betai1},
+    {"besselj", 2, builtin_besselj},
+    {"bessely", 2, builtin_bessely},
+    {"besseli", 2, builtin_besseli},
+    {"besselk", 2, builtin_besselk},
+    {"besselallr", 2, builtin_besselallr},
+    {"besselmodallr", 2, builtin_besselmodallr},
+    {"normaldis", 1, builtin_normaldis},
+    {"invnormaldis", 1, builtin_invnormaldis},
+    {"tdis", 2, builtin_tdis},
+    {"invtdis", 2, builtin_invtdis},
+    {"chidis", 2, builtin_chidis},
+    {"fdis", 3, builtin_fdis},
+    {"fak", 1, builtin_fak},
+    {"logfak", 1, builtin_logfak},
+    {"bin", 2, builtin_bin},
+    {"logbin", 2, builtin_logbin},
+    {"brent", -1, builtin_brent},
+    {"nelder", -1, builtin_nelder},
+    {"runge1", -1, builtin_runge1},
+    {"runge2", -1, builtin_runge2},
     {nullptr, 0, nullptr},
 };
 
