@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "numerics/fft.h"
 #include "numerics/random.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
@@ -124,6 +125,9 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
+    {"fft", 1, builtin_fft},
+    {"ifft", 1, builtin_ifft},
     {nullptr, 0, nullptr},
 };
 
