@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "numerics/data_files.h"
 #include "numerics/fft.h"
 #include "numerics/random.h"
 #include "session/builtins.h"
@@ -128,6 +129,30 @@ builtin_row builtin_table[] = {
     // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
     {"fft", 1, builtin_fft},
     {"ifft", 1, builtin_ifft},
+    {"open", 2, builtin_open},
+    {"close", 0, builtin_close},
+    {"eof", 0, builtin_eof},
+    {"write", 1, builtin_write},
+    {"getstring", 1, builtin_getstring},
+    {"getvector", 1, builtin_getvector},
+    {"putchar", 1, builtin_putchar},
+    {"putuchar", 1, builtin_putuchar},
+    {"putword", 1, builtin_putword},
+    {"putuword", 1, builtin_putuword},
+    {"putlongword", 1, builtin_putlongword},
+    {"putulongword", 1, builtin_putulongword},
+    {"getchar", 1, builtin_getchar},
+    {"getchar", 0, builtin_getchar0},
+    {"getuchar", 1, builtin_getuchar},
+    {"getuchar", 0, builtin_getuchar0},
+    {"getword", 1, builtin_getword},
+    {"getword", 0, builtin_getword0},
+    {"getuword", 1, builtin_getuword},
+    {"getuword", 0, builtin_getuword0},
+    {"getlongword", 1, builtin_getlongword},
+    {"getlongword", 0, builtin_getlongword0},
+    {"getulongword", 1, builtin_getulongword},
+    {"getulongword", 0, builtin_getulongword0},
     {nullptr, 0, nullptr},
 };
 
