@@ -4,6 +4,7 @@
 #include <cstring>
 #include "numerics/fft.h"
 #include "numerics/fft_kernel.h"
+#include "numerics/work_storage.h"
 #include "session/general_builtins.h"
 
 static const long largest_side = 524288;
@@ -13,11 +14,8 @@ static bool is_power_of_two(long n) { return n >= 1 && n <= largest_side && (n &
 // Work storage in the free memory above newram, without creating a value; null with
 // the failure reported when it would pass the end of the memory area.
 static void *work_storage(long bytes) {
-    if (bytes > ramend - newram) {
-        report_error(120, "Out of Memory!\n");
-        return nullptr;
-    }
-    return newram;
+    work_start(newram);
+    return work_carve(bytes);
 }
 
 // The n elements of the argument as complex values.

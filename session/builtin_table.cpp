@@ -7,6 +7,7 @@
 #include "core/matrix_ops.h"
 #include "numerics/data_files.h"
 #include "numerics/fft.h"
+#include "numerics/linear_systems.h"
 #include "numerics/random.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
@@ -106,6 +107,9 @@ builtin_row builtin_table[] = {
     {"fastnormal", 1, builtin_fastnormal},
     {"seed", 1, builtin_seed},
     {"shuffle", 1, builtin_shuffle},
+    // Linear systems, exact scalar products, polynomials.
+    {"lu", 1, builtin_lu},
+    {"lusolve", 2, builtin_lusolve},
     {"char", 1, builtin_char},
     {"ascii", 1, builtin_ascii},
     {"printf", 2, builtin_printf},
