@@ -6,6 +6,7 @@
 #include "core/interval.h"
 #include "core/matrix_ops.h"
 #include "numerics/data_files.h"
+#include "numerics/eigen_svd.h"
 #include "numerics/fft.h"
 #include "numerics/linear_systems.h"
 #include "numerics/random.h"
@@ -133,6 +134,13 @@ builtin_row builtin_table[] = {
     // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
     {"fft", 1, builtin_fft},
     {"ifft", 1, builtin_ifft},
+    {"jacobi", 1, builtin_jacobi},
+    {"svd", 1, builtin_svd},
+    {"toeplitz", 1, builtin_toeplitz},
+    {"toeplitzsolve", 2, builtin_toeplitzsolve},
+    {"simplex", 3, builtin_simplex},
+    {"hb", 1, builtin_hb},
+    {"charpoly", 1, builtin_charpoly},
     {"open", 2, builtin_open},
     {"close", 0, builtin_close},
     {"eof", 0, builtin_eof},
