@@ -189,6 +189,64 @@ tic; [t, y] = ode45(@rotation, [0 150], [0; 1], opts); e = toc;
      "< 1"),
 ]
 
+# The Fourier transform of a random real row, repeated: (name, length, repetitions, target).
+FFT_WORKLOADS = [("fft 65536", 65536, 200, "<= 2"), ("fft 1000", 1000, 5000, "<= 2"),
+                 ("fft 65537", 65537, 20, "<= 10")]
+for name, length, repetitions, target in FFT_WORKLOADS:
+    WORKLOADS.append((name, "%d transforms fft of %d random reals" % (repetitions, length),
+                      """function bench(x)
+loop 1 to %d; y=fft(x); end;
+return y
+endfunction
+x=random([1,%d]);
+t=time(); y=bench(x); e=time()-t;
+""" % (repetitions, length),
+                      """function y = bench(x)
+  for k = 1:%d
+    y = fft(x);
+  end
+end
+x = rand(1, %d);
+tic; y = bench(x); e = toc;
+""" % (repetitions, length), target))
+
+WORKLOADS += [
+    ("svd", "20 decompositions svd (U, w, V) of a 100x100 real matrix",
+     """function bench(A)
+loop 1 to 20; {U,w,V}=svd(A); end;
+return w
+endfunction
+A=random([100,100]);
+t=time(); w=bench(A); e=time()-t;
+""",
+     """function S = bench(A)
+  for k = 1:20
+    [U, S, V] = svd(A);
+  end
+end
+A = rand(100, 100);
+tic; S = bench(A); e = toc;
+""",
+     "<= 3"),
+    ("jacobi", "10 times the eigenvalues of a symmetric 100x100 matrix",
+     """function bench(A)
+loop 1 to 10; v=jacobi(A); end;
+return v
+endfunction
+A=random([100,100]); A=A+A';
+t=time(); v=bench(A); e=time()-t;
+""",
+     """function v = bench(A)
+  for k = 1:10
+    v = eig(A);
+  end
+end
+A = rand(100, 100); A = A + A';
+tic; v = bench(A); e = toc;
+""",
+     "<= 3"),
+]
+
 STARTUP_TARGET = "<= 0.1"
 ORVEN_MEMORY_KB = "262144"  # room for ten 10^6-element temporaries
 

@@ -6,6 +6,9 @@
 #include "core/interval.h"
 #include "core/matrix_ops.h"
 #include "numerics/accumulator.h"
+#include "numerics/data_files.h"
+#include "numerics/eigen_svd.h"
+#include "numerics/fft.h"
 #include "numerics/linear_systems.h"
 #include "numerics/minimisation_ode.h"
 #include "numerics/random.h"
@@ -166,6 +169,40 @@ builtin_row builtin_table[] = {
     {"nelder", -1, builtin_nelder},
     {"runge1", -1, builtin_runge1},
     {"runge2", -1, builtin_runge2},
+    // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
+    {"fft", 1, builtin_fft},
+    {"ifft", 1, builtin_ifft},
+    {"jacobi", 1, builtin_jacobi},
+    {"svd", 1, builtin_svd},
+    {"toeplitz", 1, builtin_toeplitz},
+    {"toeplitzsolve", 2, builtin_toeplitzsolve},
+    {"simplex", 3, builtin_simplex},
+    {"hb", 1, builtin_hb},
+    {"charpoly", 1, builtin_charpoly},
+    {"open", 2, builtin_open},
+    {"close", 0, builtin_close},
+    {"eof", 0, builtin_eof},
+    {"write", 1, builtin_write},
+    {"getstring", 1, builtin_getstring},
+    {"getvector", 1, builtin_getvector},
+    {"putchar", 1, builtin_putchar},
+    {"putuchar", 1, builtin_putuchar},
+    {"putword", 1, builtin_putword},
+    {"putuword", 1, builtin_putuword},
+    {"putlongword", 1, builtin_putlongword},
+    {"putulongword", 1, builtin_putulongword},
+    {"getchar", 1, builtin_getchar},
+    {"getchar", 0, builtin_getchar0},
+    {"getuchar", 1, builtin_getuchar},
+    {"getuchar", 0, builtin_getuchar0},
+    {"getword", 1, builtin_getword},
+    {"getword", 0, builtin_getword0},
+    {"getuword", 1, builtin_getuword},
+    {"getuword", 0, builtin_getuword0},
+    {"getlongword", 1, builtin_getlongword},
+    {"getlongword", 0, builtin_getlongword0},
+    {"getulongword", 1, builtin_getulongword},
+    {"getulongword", 0, builtin_getulongword0},
     {nullptr, 0, nullptr},
 };
 
