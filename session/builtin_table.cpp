@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "graphics/graphics_builtins.h"
 #include "numerics/random.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
@@ -124,6 +125,49 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Graphics: 2-D plots, texts, bars and the plot settings.
+    {"plot", 2, builtin_plot},
+    {"plot", 0, builtin_plot0},
+    {"mark", 2, builtin_mark},
+    {"plotarea", 2, builtin_plotarea},
+    {"setplot", 1, builtin_setplot},
+    {"frame", 0, builtin_frame},
+    {"window", 0, builtin_window0},
+    {"window", 1, builtin_window1},
+    {"text", 2, builtin_text},
+    {"ctext", 2, builtin_ctext},
+    {"rtext", 2, builtin_rtext},
+    {"vtext", 2, builtin_vtext},
+    {"vctext", 2, builtin_vctext},
+    {"vrtext", 2, builtin_vrtext},
+    {"vutext", 2, builtin_vutext},
+    {"vcutext", 2, builtin_vcutext},
+    {"vrutext", 2, builtin_vrutext},
+    {"textsize", 0, builtin_textsize},
+    {"bar", 1, builtin_bar},
+    {"mouse", 0, builtin_mouse},
+    {"pixel", 0, builtin_pixel},
+    {"scale", 1, builtin_scale},
+    {"pswindow", 1, builtin_pswindow},
+    {"color", 1, builtin_color},
+    {"framecolor", 1, builtin_framecolor},
+    {"textcolor", 1, builtin_textcolor},
+    {"wirecolor", 1, builtin_wirecolor},
+    {"huecolor", 1, builtin_huecolor},
+    {"barcolor", 1, builtin_barcolor},
+    {"fillcolor", 1, builtin_fillcolor},
+    {"linewidth", 1, builtin_linewidth},
+    {"huegrid", 1, builtin_huegrid},
+    {"markersize", 1, builtin_markersize},
+    {"scaling", 1, builtin_scaling},
+    {"keepsquare", 1, builtin_keepsquare},
+    {"twosides", 1, builtin_twosides},
+    {"holding", 0, builtin_holding0},
+    {"holding", 1, builtin_holding1},
+    {"linestyle", 1, builtin_linestyle},
+    {"markerstyle", 1, builtin_markerstyle},
+    {"barstyle", 1, builtin_barstyle},
+    {"style", 1, builtin_style},
     {nullptr, 0, nullptr},
 };
 
