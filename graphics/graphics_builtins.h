@@ -53,6 +53,7 @@ void builtin_style(header *first);
 
 // Commands.
 void command_meta();
+void command_postscript();
 void command_hold();
 void command_shg();
 // Shows the graphics until a key is pressed (shg, and Tab in the line editor).

@@ -1,5 +1,5 @@
-// graphics/graphics_commands.cpp — the graphics commands: meta writes the stream
-// to a file, hold switches holding, shg shows the graphics until a key.
+// graphics/graphics_commands.cpp — the graphics commands: meta and postscript write
+// the picture to a file, hold switches holding, shg shows the graphics until a key.
 #include <cstring>
 #include "core/evaluator.h"
 #include "frontend/frontend.h"
@@ -41,6 +41,12 @@ void command_meta() {
     const char *name = file_name_operand("Meta needs a filename!\n");
     if (!name) return;
     write_picture_file(name, "wb", graphics_write_meta, false);
+}
+
+void command_postscript() {
+    const char *name = file_name_operand("Postscript needs a filename!\n");
+    if (!name) return;
+    write_picture_file(name, "w", graphics_write_postscript, false);
 }
 
 void command_hold() {

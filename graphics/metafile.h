@@ -46,6 +46,7 @@ public:
     virtual void play_back(int pass_through);
     // Write errors show in the file's error indicator; the caller checks it.
     virtual void write_stream(FILE *file);
+    virtual void export_postscript(FILE *file);
 
     unsigned char *buffer_start;
     unsigned char *write_pos;
@@ -89,6 +90,7 @@ int graphics_text_down(double x, double y, const char *text, int color, int alig
 int graphics_text_up(double x, double y, const char *text, int color, int alignment);
 int graphics_scale(double factor);
 void graphics_write_meta(FILE *file);
+void graphics_write_postscript(FILE *file);
 
 // The PostScript page in centimetres (pswindow).
 extern double ps_page_width, ps_page_height;

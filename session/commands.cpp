@@ -73,7 +73,7 @@ command command_table[command_count] = {
     {"loop", 11, command_loop}, {"memorydump", 22, command_memorydump},
     {"meta", 22, command_meta}, {"notebook", 22, nullptr},
     {"output", 22, command_output}, {"path", 22, nullptr},
-    {"postscript", 22, nullptr}, {"prompt", 22, command_prompt},
+    {"postscript", 22, command_postscript}, {"prompt", 22, command_prompt},
     {"quit", 2, command_quit}, {"remove", 22, nullptr},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
     {"shg", 4, command_shg}, {"trace", 22, nullptr},

@@ -1,0 +1,155 @@
+#!/usr/bin/python3
+# tests/check_pictures.py — draws pictures in ORVEN, exports them as PostScript,
+# renders every file with Ghostscript and checks pixels of the result: lines
+# where they were drawn, filled areas covering what lies behind them, texts
+# where they were placed, bar fills in their colours.
+#
+# Usage: check_pictures.py ORVEN
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+try:
+    from PIL import Image
+except ImportError:
+    print("python3-pil is missing (the test command installs it)")
+    sys.exit(1)
+
+RESOLUTION = 144  # dots per inch of the renderings
+# Graphics units (1024 across a 15 cm page) to pixels of a rendering.
+SCALE = 15 / 2.54 * RESOLUTION / 1024
+
+# name: statements drawing the picture (each file is exported as NAME.eps).
+PICTURES = {
+    "line": 'plot([0,1],[0,1]);',
+    "text": 'window([100,100,900,900]); setplot([0,1,0,1]); frame(); textcolor(1); text("MMMMMMMM",[300,500]);',
+    "bars": 'barcolor(10); barstyle("#"); bar([100,100,200,200]); barcolor(11); barstyle("#O"); '
+            'bar([400,100,200,200]); barcolor(4); barstyle("O"); bar([700,100,200,200]);',
+    "cover": 'setplot([0,1,0,1]); linewidth(5); plot([0,1],[0.5,0.5]); hold on; barcolor(12); barstyle("#"); '
+             'bar([300,300,400,400]); hold off;',
+}
+
+
+def run_orven(orven, workdir, statements):
+    script = statements + "\n"
+    completed = subprocess.run([orven, "-t"], input=script, capture_output=True, text=True, cwd=workdir,
+                               timeout=60)
+    return completed.stdout
+
+
+def render_postscript(path, png):
+    completed = subprocess.run(["gs", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-dEPSCrop",
+                                "-r%d" % RESOLUTION, "-sOutputFile=" + png, path],
+                               capture_output=True, text=True, timeout=60)
+    output = completed.stdout + completed.stderr
+    if completed.returncode != 0 or "Error" in output:
+        return None, output
+    return Image.open(png).convert("RGB"), output
+
+
+def pixel(image, gx, gy):
+    return image.getpixel((int(gx * SCALE), int(gy * SCALE)))
+
+
+def darkest_near(image, gx, gy, radius=3):
+    px, py = int(gx * SCALE), int(gy * SCALE)
+    return min(sum(image.getpixel((x, y))) / 3 for x in range(px - radius, px + radius + 1)
+               for y in range(py - radius, py + radius + 1))
+
+
+def dark_pixels(image, box):
+    """Number of pixels darker than mid-grey inside a box of graphics coordinates."""
+    x0, y0, x1, y1 = (int(v * SCALE) for v in box)
+    return sum(1 for x in range(x0, x1) for y in range(y0, y1) if sum(image.getpixel((x, y))) < 3 * 128)
+
+
+def near(colour, expected, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def shaded(rgb, hue=0.5):
+    """The colour of a shaded fill: the colour lightened towards white by the hue."""
+    return tuple(min(255, round((127.5 * v / 255 + 128) * 2 * hue)) for v in rgb)
+
+
+def check_line(image):
+    faults = []
+    # plot([0,1],[0,1]) in the default window runs from (10, 1010) to (1010, 30).
+    for t in (0.25, 0.5, 0.75):
+        gx, gy = 10 + 1000 * t, 1010 - 980 * t
+        if darkest_near(image, gx, gy) > 100:
+            faults.append("the plot line is not dark at (%g, %g)" % (gx, gy))
+    if darkest_near(image, 300, 700, 2) < 200:
+        faults.append("dark pixels away from the line")
+    return faults
+
+
+def check_text(image):
+    faults = []
+    if dark_pixels(image, (300, 470, 700, 530)) < 50:
+        faults.append("no text where it was placed")
+    if dark_pixels(image, (120, 120, 880, 440)) + dark_pixels(image, (120, 560, 880, 880)) > 0:
+        faults.append("dark pixels away from the text")
+    return faults
+
+
+def check_bars(image):
+    faults = []
+    # Filled bars take the bar colour lightened half-way to white; style "O" only outlines.
+    expected = [((200, 200), shaded((220, 80, 80))), ((500, 200), shaded((80, 220, 80))),
+                ((800, 200), (255, 255, 255))]
+    for (gx, gy), colour in expected:
+        got = pixel(image, gx, gy)
+        if not near(got, colour):
+            faults.append("bar at (%d, %d) is %s, not %s" % (gx, gy, got, colour))
+    if darkest_near(image, 700, 200, 3) > 100:
+        faults.append("the outlined bar has no outline")
+    return faults
+
+
+def check_cover(image):
+    faults = []
+    # The thick line runs across at y = 520; the filled bar from 300 to 700 covers its middle.
+    if darkest_near(image, 200, 520) > 100:
+        faults.append("the line is missing left of the bar")
+    got = pixel(image, 500, 520)
+    if not near(got, shaded((80, 80, 220))):
+        faults.append("the filled bar does not cover the line: %s" % (got,))
+    return faults
+
+
+CHECKS = {"line": check_line, "text": check_text, "bars": check_bars, "cover": check_cover}
+
+
+def main():
+    orven = os.path.realpath(sys.argv[1])
+    if not shutil.which("gs"):
+        print("Ghostscript (gs) is missing (the test command installs it)")
+        return 1
+    faults = []
+    work = tempfile.mkdtemp()
+    try:
+        for name, statements in PICTURES.items():
+            eps = os.path.join(work, name + ".eps")
+            output = run_orven(orven, work, statements + '\npostscript "%s.eps"' % name)
+            if not os.path.exists(eps):
+                faults.append("%s: no PostScript written:\n%s" % (name, output))
+                continue
+            image, gs_output = render_postscript(eps, os.path.join(work, name + ".png"))
+            if image is None:
+                faults.append("%s: Ghostscript failed:\n%s" % (name, gs_output[-2000:]))
+                continue
+            faults += ["%s: %s" % (name, f) for f in CHECKS[name](image)]
+    finally:
+        shutil.rmtree(work)
+    for fault in faults:
+        print(fault)
+    if not faults:
+        print("all pictures as expected")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
