@@ -51,6 +51,9 @@ void builtin_markerstyle(header *first);
 void builtin_barstyle(header *first);
 void builtin_style(header *first);
 
+// The picture as an SVG file.
+void builtin_svg(header *first);
+
 // Commands.
 void command_meta();
 void command_postscript();

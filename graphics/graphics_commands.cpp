@@ -1,5 +1,6 @@
-// graphics/graphics_commands.cpp — the graphics commands: meta and postscript write
-// the picture to a file, hold switches holding, shg shows the graphics until a key.
+// graphics/graphics_commands.cpp — writing the picture to files (the meta and
+// postscript commands, the svg builtin); hold switches holding, shg shows the
+// graphics until a key.
 #include <cstring>
 #include "core/evaluator.h"
 #include "frontend/frontend.h"
@@ -7,6 +8,7 @@
 #include "graphics/metafile.h"
 #include "graphics/picture_file.h"
 #include "graphics/plot_state.h"
+#include "session/general_builtins.h"
 #include "session/session.h"
 
 bool write_picture_file(const char *name, const char *mode, void (*write)(FILE *), bool as_error) {
@@ -47,6 +49,13 @@ void command_postscript() {
     const char *name = file_name_operand("Postscript needs a filename!\n");
     if (!name) return;
     write_picture_file(name, "w", graphics_write_postscript, false);
+}
+
+void builtin_svg(header *first) {
+    header *name = string_argument(first, "svg");
+    if (!name) return;
+    if (!write_picture_file(string_text(name), "w", graphics_write_svg, true)) return;
+    return_first_argument(first);
 }
 
 void command_hold() {

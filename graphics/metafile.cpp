@@ -218,6 +218,7 @@ int graphics_text_up(double x, double y, const char *text, int color, int alignm
 int graphics_scale(double factor) { return graphics_stream->set_scale(0, factor); }
 void graphics_write_meta(FILE *file) { graphics_stream->write_stream(file); }
 void graphics_write_postscript(FILE *file) { graphics_stream->export_postscript(file); }
+void graphics_write_svg(FILE *file) { graphics_stream->export_svg(file); }
 
 void graphics_set_pswindow(double width, double height) {
     ps_page_width = width;

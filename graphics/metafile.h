@@ -47,6 +47,7 @@ public:
     // Write errors show in the file's error indicator; the caller checks it.
     virtual void write_stream(FILE *file);
     virtual void export_postscript(FILE *file);
+    virtual void export_svg(FILE *file);
 
     unsigned char *buffer_start;
     unsigned char *write_pos;
@@ -91,6 +92,7 @@ int graphics_text_up(double x, double y, const char *text, int color, int alignm
 int graphics_scale(double factor);
 void graphics_write_meta(FILE *file);
 void graphics_write_postscript(FILE *file);
+void graphics_write_svg(FILE *file);
 
 // The PostScript page in centimetres (pswindow).
 extern double ps_page_width, ps_page_height;

@@ -168,6 +168,7 @@ builtin_row builtin_table[] = {
     {"markerstyle", 1, builtin_markerstyle},
     {"barstyle", 1, builtin_barstyle},
     {"style", 1, builtin_style},
+    {"svg", 1, builtin_svg},
     {nullptr, 0, nullptr},
 };
 

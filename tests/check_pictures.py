@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-# tests/check_pictures.py — draws pictures in ORVEN, exports them as PostScript,
-# renders every file with Ghostscript and checks pixels of the result: lines
-# where they were drawn, filled areas covering what lies behind them, texts
-# where they were placed, bar fills in their colours.
+# tests/check_pictures.py — draws pictures in ORVEN, exports them as PostScript
+# and SVG, renders every PostScript file with Ghostscript and checks pixels of the
+# result: lines where they were drawn, filled areas covering what lies behind
+# them, texts where they were placed, bar fills in their colours. Every SVG file
+# must pass an XML parser, and its rendering by rsvg-convert must have its dark
+# pixels where the Ghostscript rendering has them (a coarse comparison).
 #
 # Usage: check_pictures.py ORVEN
 import os
@@ -10,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.dom.minidom
 
 try:
     from PIL import Image
@@ -29,6 +32,18 @@ PICTURES = {
             'bar([400,100,200,200]); barcolor(4); barstyle("O"); bar([700,100,200,200]);',
     "cover": 'setplot([0,1,0,1]); linewidth(5); plot([0,1],[0.5,0.5]); hold on; barcolor(12); barstyle("#"); '
              'bar([300,300,400,400]); hold off;',
+    # Every kind of line, marker, bar and text, for the renderers and the comparison.
+    "kinds": 'plot(0:0.1:1,sin(0:0.1:1)); hold on; linestyle("--"); plot([0,1],[0,0.5]); linestyle("->"); '
+             'plot([0,0.5],[0.8,0.2]); linestyle("."); plot([0.2,0.9],[0.1,0.3]); linestyle("-"); '
+             'markerstyle("x"); mark(0.1,0.1); markerstyle("o"); mark(0.2,0.1); markerstyle("<>"); mark(0.3,0.1); '
+             'markerstyle("."); mark(0.4,0.1); markerstyle("+"); mark(0.5,0.1); markerstyle("[]"); mark(0.6,0.1); '
+             'markerstyle("*"); mark(0.7,0.1); '
+             'barstyle("|"); bar([100,600,50,100]); barstyle("-"); bar([160,600,50,100]); '
+             'barstyle("/"); bar([280,600,50,100]); barstyle("\\"); bar([340,600,50,100]); '
+             'barstyle("\\/"); bar([400,600,50,100]); '
+             'text("Left (1) \\ & <2>",[500,100]); ctext("Centre",[500,200]); rtext("Right",[1000,300]); '
+             'vutext("Up",[100,500]); vtext("Down",[900,500]); vcutext("Up centre",[200,500]); '
+             'text(char(228)|char(169)|char(128)|char(7),[600,400]); hold off;',
 }
 
 
@@ -47,6 +62,46 @@ def render_postscript(path, png):
     if completed.returncode != 0 or "Error" in output:
         return None, output
     return Image.open(png).convert("RGB"), output
+
+
+def render_svg(path, png, size):
+    completed = subprocess.run(["rsvg-convert", "-b", "white", "-f", "png", "-w", str(size[0]), "-h", str(size[1]),
+                                "-o", png, path], capture_output=True, text=True, timeout=60)
+    if completed.returncode != 0:
+        return None, completed.stderr
+    return Image.open(png).convert("RGB"), completed.stderr
+
+
+CELLS = 32  # the coarse grid of the comparison, per side
+
+
+def dark_cells(image):
+    """Cells of the grid holding ink: pixels with no channel near white, so that the
+    anti-aliased thin lines of one renderer count like the solid ones of the other,
+    and the light shaded fills do not count."""
+    width, height = image.size
+    counts = {}
+    for y in range(height):
+        for x in range(width):
+            if max(image.getpixel((x, y))) < 200:
+                cell = (x * CELLS // width, y * CELLS // height)
+                counts[cell] = counts.get(cell, 0) + 1
+    return {cell for cell, n in counts.items() if n >= 2}
+
+
+def compare_renderings(postscript_image, svg_image):
+    """Cells dark in one rendering and empty in the other, besides their neighbours."""
+    a, b = dark_cells(postscript_image), dark_cells(svg_image)
+    def lonely(cells, other):
+        return [c for c in cells if not any((c[0] + dx, c[1] + dy) in other for dx in (-1, 0, 1) for dy in (-1, 0, 1))]
+    faults = []
+    if not a:
+        faults.append("the PostScript rendering has no dark pixels")
+    missing, extra = lonely(a, b), lonely(b, a)
+    if missing or extra:
+        faults.append("SVG and PostScript differ in dark cells: %d only in PostScript, %d only in SVG"
+                      % (len(missing), len(extra)))
+    return faults
 
 
 def pixel(image, gx, gy):
@@ -125,15 +180,17 @@ CHECKS = {"line": check_line, "text": check_text, "bars": check_bars, "cover": c
 
 def main():
     orven = os.path.realpath(sys.argv[1])
-    if not shutil.which("gs"):
-        print("Ghostscript (gs) is missing (the test command installs it)")
-        return 1
+    for program, package in (("gs", "ghostscript"), ("rsvg-convert", "librsvg2-bin")):
+        if not shutil.which(program):
+            print("%s is missing (the test command installs %s)" % (program, package))
+            return 1
     faults = []
     work = tempfile.mkdtemp()
     try:
         for name, statements in PICTURES.items():
             eps = os.path.join(work, name + ".eps")
-            output = run_orven(orven, work, statements + '\npostscript "%s.eps"' % name)
+            svg = os.path.join(work, name + ".svg")
+            output = run_orven(orven, work, statements + '\npostscript "%s.eps"\nsvg("%s.svg");' % (name, name))
             if not os.path.exists(eps):
                 faults.append("%s: no PostScript written:\n%s" % (name, output))
                 continue
@@ -141,7 +198,21 @@ def main():
             if image is None:
                 faults.append("%s: Ghostscript failed:\n%s" % (name, gs_output[-2000:]))
                 continue
-            faults += ["%s: %s" % (name, f) for f in CHECKS[name](image)]
+            if name in CHECKS:
+                faults += ["%s: %s" % (name, f) for f in CHECKS[name](image)]
+            if not os.path.exists(svg):
+                faults.append("%s: no SVG written:\n%s" % (name, output))
+                continue
+            try:
+                xml.dom.minidom.parse(svg)
+            except Exception as e:
+                faults.append("%s: the SVG is not well-formed XML: %s" % (name, e))
+                continue
+            svg_image, rsvg_output = render_svg(svg, os.path.join(work, name + "-svg.png"), image.size)
+            if svg_image is None:
+                faults.append("%s: rsvg-convert failed:\n%s" % (name, rsvg_output))
+                continue
+            faults += ["%s: %s" % (name, f) for f in compare_renderings(image, svg_image)]
     finally:
         shutil.rmtree(work)
     for fault in faults:
