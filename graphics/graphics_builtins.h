@@ -51,6 +51,20 @@ void builtin_markerstyle(header *first);
 void builtin_barstyle(header *first);
 void builtin_style(header *first);
 
+// 3-D surfaces and fields.
+void builtin_view0(header *first);
+void builtin_view1(header *first);
+void builtin_meshfactor(header *first);
+void builtin_project(header *first);
+void builtin_mesh(header *first);
+void builtin_meshbar(header *first);
+void builtin_wire(header *first);
+void builtin_solid3(header *first);
+void builtin_solid4(header *first);
+void builtin_solidhue(header *first);
+void builtin_contour(header *first);
+void builtin_density(header *first);
+
 // The picture as an SVG file.
 void builtin_svg(header *first);
 

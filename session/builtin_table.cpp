@@ -125,7 +125,7 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
-    // Graphics: 2-D plots, texts, bars and the plot settings.
+    // Graphics: 2-D plots, texts, bars, the plot settings and the svg export.
     {"plot", 2, builtin_plot},
     {"plot", 0, builtin_plot0},
     {"mark", 2, builtin_mark},
@@ -169,6 +169,19 @@ builtin_row builtin_table[] = {
     {"barstyle", 1, builtin_barstyle},
     {"style", 1, builtin_style},
     {"svg", 1, builtin_svg},
+    // Graphics: 3-D surfaces, contours and densities.
+    {"view", 0, builtin_view0},
+    {"view", 1, builtin_view1},
+    {"meshfactor", 1, builtin_meshfactor},
+    {"project", 3, builtin_project},
+    {"mesh", 1, builtin_mesh},
+    {"meshbar", 1, builtin_meshbar},
+    {"wire", 3, builtin_wire},
+    {"solid", 3, builtin_solid3},
+    {"solid", 4, builtin_solid4},
+    {"solidhue", 4, builtin_solidhue},
+    {"contour", 2, builtin_contour},
+    {"density", 1, builtin_density},
     {nullptr, 0, nullptr},
 };
 

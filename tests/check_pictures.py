@@ -32,6 +32,8 @@ PICTURES = {
             'bar([400,100,200,200]); barcolor(4); barstyle("O"); bar([700,100,200,200]);',
     "cover": 'setplot([0,1,0,1]); linewidth(5); plot([0,1],[0.5,0.5]); hold on; barcolor(12); barstyle("#"); '
              'bar([300,300,400,400]); hold off;',
+    "solid": 'setplot([0,1,0,1]); linewidth(5); plot([0,1],[0.5,0.5]); hold on; linewidth(1); '
+             'solid([-1,1],[-1;1],0); hold off;',
     # Every kind of line, marker, bar and text, for the renderers and the comparison.
     "kinds": 'plot(0:0.1:1,sin(0:0.1:1)); hold on; linestyle("--"); plot([0,1],[0,0.5]); linestyle("->"); '
              'plot([0,0.5],[0.8,0.2]); linestyle("."); plot([0.2,0.9],[0.1,0.3]); linestyle("-"); '
@@ -175,7 +177,20 @@ def check_cover(image):
     return faults
 
 
-CHECKS = {"line": check_line, "text": check_text, "bars": check_bars, "cover": check_cover}
+def check_solid(image):
+    faults = []
+    # The plane of one cell projects around the centre (510, 504) of the window and
+    # covers the thick line at y = 520 there; the fill colours are the two greens.
+    if darkest_near(image, 150, 520) > 100:
+        faults.append("the line is missing beside the solid")
+    for gx in (480, 510, 540):
+        got = pixel(image, gx, 520)
+        if not (near(got, (80, 220, 80)) or near(got, (0, 100, 0))):
+            faults.append("the solid does not cover the line at (%d, 520): %s" % (gx, got))
+    return faults
+
+
+CHECKS = {"solid": check_solid, "line": check_line, "text": check_text, "bars": check_bars, "cover": check_cover}
 
 
 def main():
