@@ -19,8 +19,9 @@ static bool plot_argument(header *h, plot_data *d) {
     return true;
 }
 
+// The smallest and largest element, NaNs skipped. Data without a number in them
+// (empty, or all NaN) leave the range as it was.
 static void data_extremes(const plot_data &d, double *low, double *high) {
-    // Comparisons skip NaN elements; a matrix of NaNs leaves an empty range behind.
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     long n = static_cast<long>(d.rows) * d.cols;
     for (long k = 0; k < n; k++) {
@@ -28,6 +29,7 @@ static void data_extremes(const plot_data &d, double *low, double *high) {
         if (v < lo) lo = v;
         if (v > hi) hi = v;
     }
+    if (lo > hi) return;
     *low = lo;
     *high = hi;
 }
@@ -92,6 +94,7 @@ static void plot_core(header *first, bool markers) {
     for (int i = 0; i < y.rows; i++) {
         const double *xs = x.elements + static_cast<long>(i < x.rows ? i : x.rows - 1) * x.cols;
         const double *ys = y.elements + static_cast<long>(i) * y.cols;
+        if (y.cols == 0) break;
         if (markers) {
             for (int j = 0; j < y.cols; j++) graphics_marker(plot_x(xs[j]), plot_y(ys[j]), line_color, marker_style);
         } else if (y.cols == 1) {
