@@ -6,12 +6,14 @@
 #include "frontend/frontend.h"
 #include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
-#include "graphics/picture_file.h"
 #include "graphics/plot_state.h"
 #include "session/general_builtins.h"
 #include "session/session.h"
 
-bool write_picture_file(const char *name, const char *mode, void (*write)(FILE *), bool as_error) {
+// Opens name with mode and lets write fill it. A file that cannot be opened or
+// written completely is reported (as an error when as_error, else as a plain
+// message) and false returned; the recorded picture is never touched.
+static bool write_picture_file(const char *name, const char *mode, void (*write)(FILE *), bool as_error) {
     FILE *file = fopen(name, mode);
     if (!file) {
         if (as_error) report_error(53, "Could not open %s.\n", name);
