@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-# name: (what it measures, ORVEN statements, peer statements, target ratio text)
+# name: (what it measures, ORVEN statements, peer statements or None, target text)
 # Each script leaves the seconds of its timed part in e; the runner adds the line
 # that prints "BENCH seconds".
 WORKLOADS = [
@@ -245,6 +245,19 @@ A = rand(100, 100); A = A + A';
 tic; v = bench(A); e = toc;
 """,
      "<= 3"),
+    # The graphics have no peer to compare with: their targets are absolute times.
+    ("plot", "plot of 10^5 points, recorded", """x=0:1/99999:1; y=sin(20*x);
+t=time(); r=plot(x,y); e=time()-t;
+""", None, "< 20 ms"),
+    ("solid", "solid of a 100x100 grid, recorded", """x=-1:2/99:1; y=x'; z=x*x-y*y;
+t=time(); r=solid(x,y,z); e=time()-t;
+""", None, "< 100 ms"),
+    ("postscript", "postscript of the 100x100 solid", """x=-1:2/99:1; y=x'; z=x*x-y*y; solid(x,y,z);
+t=time(); postscript "bench.eps"; e=time()-t;
+""", None, "< 200 ms"),
+    ("svg", "svg of the 100x100 solid", """x=-1:2/99:1; y=x'; z=x*x-y*y; solid(x,y,z);
+t=time(); svg("bench.svg"); e=time()-t;
+""", None, "< 200 ms"),
 ]
 
 STARTUP_TARGET = "<= 0.1"
@@ -338,7 +351,9 @@ def main():
             if args.only and name not in args.only:
                 continue
             ours = median_of(args.runs, lambda: run_orven_workload(orven, ours_script, workdir))
-            theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir)) if peer else None
+            theirs = None
+            if peer and peer_script:
+                theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir))
             rows.append((name, what, ours, theirs, target))
 
     print()

@@ -27,6 +27,8 @@ enum key_code_values {
 
 extern int text_columns;
 extern int graphics_char_width, graphics_char_height;
+// Lines of the graphics font that fit the window height (the PostScript text size).
+extern int graphics_font_lines;
 extern volatile sig_atomic_t interrupt_pending;
 extern int pending_key;
 extern int text_screen_shown;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "frontend/frontend.h"
+#include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "session/session.h"
 #include "session/udf.h"
@@ -66,16 +67,16 @@ command command_table[command_count] = {
     {"exec", 20, nullptr}, {"for", 8, command_for},
     {"forget", 21, command_forget}, {"function", 6, command_function},
     {"global", 22, command_global}, {"help", 22, nullptr},
-    {"hexdump", 22, nullptr}, {"hold", 3, nullptr},
+    {"hexdump", 22, nullptr}, {"hold", 3, command_hold},
     {"if", 12, command_if}, {"list", 22, nullptr},
     {"listvar", 22, nullptr}, {"load", 5, nullptr},
     {"loop", 11, command_loop}, {"memorydump", 22, command_memorydump},
-    {"meta", 22, nullptr}, {"notebook", 22, nullptr},
+    {"meta", 22, command_meta}, {"notebook", 22, nullptr},
     {"output", 22, command_output}, {"path", 22, nullptr},
-    {"postscript", 22, nullptr}, {"prompt", 22, command_prompt},
+    {"postscript", 22, command_postscript}, {"prompt", 22, command_prompt},
     {"quit", 2, command_quit}, {"remove", 22, nullptr},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
-    {"shg", 4, nullptr}, {"trace", 22, nullptr},
+    {"shg", 4, command_shg}, {"trace", 22, nullptr},
     {"type", 22, nullptr}, {"useglobal", 22, command_useglobal},
 };
 
