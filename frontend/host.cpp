@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "frontend/frontend.h"
+#include "frontend/terminal/tty.h"
 
 const int color_table[16][3] = {
     {255, 255, 255}, {0, 0, 0},       {100, 0, 0},     {0, 100, 0},
@@ -99,6 +100,8 @@ int run_program(const char *program, const char *arguments) {
     // A script on standard input is our program, not the child's: it reads nothing.
     int input = isatty(STDIN_FILENO) ? -1 : open("/dev/null", O_RDONLY);
     fflush(stdout);  // keeps our buffered output ahead of the program's
+    int was_raw = tty_is_raw();  // the program gets the terminal as the user set it up
+    tty_cooked();
     pid_t child = fork();
     if (child == 0) {
         if (input >= 0) dup2(input, STDIN_FILENO);
@@ -108,11 +111,15 @@ int run_program(const char *program, const char *arguments) {
     if (input >= 0) close(input);
     free(words);
     free(argv);
-    if (child < 0) return 1;
-    int status;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            child = -1;
+            break;
+        }
     }
+    if (was_raw) tty_raw();
+    if (child < 0) return 1;
     // Ctrl-C at the terminal reached the program and us alike; it was meant for the program.
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) interrupt_pending = 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
