@@ -1,6 +1,7 @@
 // session/files.cpp — load and notebook (with the search along the path), comment
 // blocks, the dump file, the path, and the commands on directories, files and programs.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -90,12 +91,11 @@ static FILE *search_file(const char *name, const char *extension, bool along_pat
     char candidate[1300];
     if (join_name(candidate, sizeof candidate, "", name, extension) && (file = open_for_reading(candidate)))
         return file;
-    if (!along_path) return nullptr;
+    if (!along_path || *name == '/') return nullptr;  // an absolute name was tried as it stands
     for (int i = 0; i <= path_count; i++) {
         // The data directory comes last, so the shipped files are found from anywhere.
         const char *directory = i < path_count ? path_list[i] : data_directory();
-        if (i == path_count && !*directory) break;
-        if (*name == '/') break;  // an absolute name was tried as it stands
+        if (!*directory) break;
         for (const char *suffix : {"", extension}) {
             if (join_name(candidate, sizeof candidate, directory, name, suffix) &&
                 (file = open_for_reading(candidate)))
