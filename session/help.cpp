@@ -1,7 +1,6 @@
 // session/help.cpp — the help text file in memory, and help, type, list, listvar
 // and hexdump.
 #include <cstring>
-#include <string>
 #include <vector>
 #include "frontend/frontend.h"
 #include "session/builtins.h"
@@ -11,56 +10,58 @@
 #include "session/session.h"
 #include "session/udf.h"
 
+// The whole file is read into one block, and every line becomes a string in place.
 struct help_entry {
-    std::string names;  // the text after "!": the names it documents, separated by ","
-    std::vector<std::string> lines;
+    const char *names;  // the text after "!": the names it documents, separated by ","
+    size_t first_line;  // in help_lines
+    size_t line_count;
 };
 
+static std::vector<char> help_text;
+static std::vector<const char *> help_lines;
 static std::vector<help_entry> help_entries;
 
-// One line of at most 1022 characters without its line feed; false at the end of the file.
-static bool read_help_line(FILE *file, std::string *line) {
-    char buffer[1024];
-    if (!fgets(buffer, sizeof buffer, file)) return false;
-    size_t length = strlen(buffer);
-    bool complete = length > 0 && buffer[length - 1] == '\n';
-    if (complete) buffer[--length] = 0;
-    if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = 0;
-    *line = buffer;
-    // The rest of a longer line is dropped.
-    int c;
-    while (!complete && (c = getc(file)) != EOF && c != '\n') {
-    }
-    return true;
-}
+const size_t help_line_limit = 1022;  // longer lines are cut there
 
 void load_help(const char *name) {
     help_entries.clear();
+    help_lines.clear();
+    help_text.clear();
     FILE *file = open_shipped_file(name);
     if (!file) return;
-    std::string line;
+    char block[8192];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) help_text.insert(help_text.end(), block, block + got);
+    fclose(file);
+    help_text.push_back('\n');  // a last line without a line feed
     bool inside = false;
-    while (read_help_line(file, &line)) {
+    for (size_t at = 0; at < help_text.size();) {
+        char *line = &help_text[at];
+        char *end = static_cast<char *>(memchr(line, '\n', help_text.size() - at));
+        at = static_cast<size_t>(end - help_text.data()) + 1;
+        *end = 0;
+        if (end > line && end[-1] == '\r') *--end = 0;
+        if (static_cast<size_t>(end - line) > help_line_limit) line[help_line_limit] = 0;
         if (line[0] == '!') {
-            help_entries.push_back({line.substr(1), {}});
+            help_entries.push_back({line + 1, help_lines.size(), 0});
             inside = true;
         } else if (line[0] == '#') {
             inside = false;
         } else if (inside) {
-            help_entries.back().lines.push_back(line);
+            help_lines.push_back(line);
+            help_entries.back().line_count++;
         }
     }
-    fclose(file);
 }
 
-static bool lists_name(const std::string &names, const char *name) {
-    size_t start = 0;
-    for (;;) {
-        size_t comma = names.find(',', start);
-        std::string piece = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (piece == name) return true;
-        if (comma == std::string::npos) return false;
-        start = comma + 1;
+static bool lists_name(const char *names, const char *name) {
+    size_t length = strlen(name);
+    for (const char *piece = names;;) {
+        const char *comma = strchr(piece, ',');
+        size_t piece_length = comma ? static_cast<size_t>(comma - piece) : strlen(piece);
+        if (piece_length == length && strncmp(piece, name, length) == 0) return true;
+        if (!comma) return false;
+        piece = comma + 1;
     }
 }
 
@@ -74,7 +75,7 @@ int show_help_text(const char *name) {
     for (const help_entry &entry : help_entries) {
         if (!lists_name(entry.names, name)) continue;
         output_text("--- help text available ---\n");
-        for (const std::string &line : entry.lines) output_format("%s\n", line.c_str());
+        for (size_t i = 0; i < entry.line_count; i++) output_line(help_lines[entry.first_line + i]);
         return 1;
     }
     return 0;

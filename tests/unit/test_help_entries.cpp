@@ -23,13 +23,17 @@ TEST(HelpEntries, FileFormat) {
     ASSERT_GE(fd, 0);
     FILE *file = fdopen(fd, "w");
     // Text before the first "!" and between "#" and the next "!" is not part of any entry.
-    fputs("!nothere\n#\nintro\n!sin,cos\nline one\n#\n!after\nx\n", file);
+    fputs("!nothere\n#\nintro\n!sin,cos\nline one\n#\n!tan\r\ncarriage returns\r\n#\r\n", file);
+    fputs(("!long\n" + std::string(3000, 'x') + "\n#\n").c_str(), file);
+    fputs("!after\nx", file);
     fclose(file);
     load_help(name);
     remove(name);
     EXPECT_TRUE(has_help_text("sin"));
     EXPECT_TRUE(has_help_text("cos"));
-    EXPECT_TRUE(has_help_text("after"));  // the last entry may end with the file
+    EXPECT_TRUE(has_help_text("tan"));    // a file written with CR LF line ends
+    EXPECT_TRUE(has_help_text("long"));
+    EXPECT_TRUE(has_help_text("after"));  // the last entry may end with the file, without a line feed
     EXPECT_FALSE(has_help_text("si"));
     EXPECT_FALSE(has_help_text("sin,cos"));
     EXPECT_FALSE(has_help_text("intro"));
