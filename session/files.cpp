@@ -15,6 +15,14 @@ const int file_name_size = 256;
 const int max_load_depth = 64;  // a file that loads itself stops here, not at the C stack's end
 
 static int load_depth;
+static FILE *files_loading[max_load_depth];  // every file being loaded or replayed, outermost first
+
+// The two open streams are the same file: a dump written into a file being read
+// would feed the reader for ever.
+static bool same_file(FILE *a, FILE *b) {
+    struct stat x, y;
+    return fstat(fileno(a), &x) == 0 && fstat(fileno(b), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 FILE *open_for_reading(const char *name) {
     FILE *file = fopen(name, "r");
@@ -117,7 +125,7 @@ static void run_file(FILE *file, int notebook) {
     scan_pos = input_line;
     load_file = file;
     notebook_mode = notebook;
-    load_depth++;
+    files_loading[load_depth++] = file;
     while (!error && load_file == file && !quit_flag) {
         if (notebook) {
             globalstart = startlocal;
@@ -151,6 +159,11 @@ static void load_or_replay(int notebook) {
     FILE *file = notebook ? search_file(name, ".ovn", false) : search_file(name, ".ov", true);
     if (!file) {
         report_error(53, "Could not open %s!\n", name);
+        return;
+    }
+    if (dump_file && same_file(file, dump_file)) {
+        fclose(file);
+        report_error(53, "Cannot read %s while the dump writes to it!\n", name);
         return;
     }
     run_file(file, notebook);
@@ -197,8 +210,18 @@ void command_dump() {
         if (!error) report_error(201, "Dump needs a filename!\n");
         return;
     }
-    dump_file = fopen(name, "a");
-    if (!dump_file) output_format("Could not open %s.\n", name);
+    FILE *file = fopen(name, "a");
+    if (!file) {
+        output_format("Could not open %s.\n", name);
+        return;
+    }
+    for (int i = 0; i < load_depth; i++) {
+        if (!same_file(file, files_loading[i])) continue;
+        fclose(file);
+        report_error(201, "Cannot dump to %s while it is being read!\n", name);
+        return;
+    }
+    dump_file = file;
 }
 
 static void print_path() {
