@@ -1,5 +1,6 @@
 // session/main_loop.cpp — the session's global state, start-up of the
 // interpreter (banner, start-up line) and the loop of statements until quit.
+#include <cstdlib>
 #include <cstring>
 #include "frontend/frontend.h"
 #include "session/builtins.h"
@@ -71,6 +72,7 @@ void main_loop(int argc, char **argv) {
     }
     memset(fkey_text, 0, sizeof fkey_text);
     build_startup_line(argc, argv);
+    for (int i = 0; i < path_count; i++) free(path_list[i]);  // a session started anew
     path_list[0] = strdup(".");
     path_count = 1;
     while (!quit_flag) {
