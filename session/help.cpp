@@ -31,7 +31,10 @@ void load_help(const char *name) {
     if (!file) return;
     char block[8192];
     size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) help_text.insert(help_text.end(), block, block + got);
+    // Far more than any help text; a device given the name cannot fill the memory.
+    const size_t size_limit = 16 << 20;
+    while (help_text.size() < size_limit && (got = fread(block, 1, sizeof block, file)) > 0)
+        help_text.insert(help_text.end(), block, block + got);
     fclose(file);
     help_text.push_back('\n');  // a last line without a line feed
     bool inside = false;
