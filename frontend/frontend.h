@@ -58,6 +58,9 @@ double clock_seconds();
 // 1 once the keyboard has no more input for good (a script on standard input
 // has been read to its end); the line input then ends the session.
 int key_input_ended();
+// 1 when a person types the keys (at a terminal or in the window), 0 when a
+// script gives them.
+int key_interactive();
 void graphics_pixel_size(double *width, double *height);
 void mouse_click(double *x, double *y);
 
@@ -73,6 +76,10 @@ const char *dir_match_next(const char *pattern);
 const char *change_directory(const char *directory);
 int run_program(const char *program, const char *arguments);
 int memory_shrink(long bytes);
+// The data shipped with the program (help text, start-up file): beside an installed
+// binary in ../share/orven, else the data directory of the source tree it was built
+// from; "" when there is neither.
+const char *data_directory();
 
 // Colours.
 extern const int color_table[16][3];
