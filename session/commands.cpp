@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "graphics/metafile.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 static void command_quit() { quit_flag = 1; }
@@ -75,7 +76,7 @@ command command_table[command_count] = {
     {"postscript", 22, nullptr}, {"prompt", 22, command_prompt},
     {"quit", 2, command_quit}, {"remove", 22, nullptr},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
-    {"shg", 4, nullptr}, {"trace", 22, nullptr},
+    {"shg", 4, nullptr}, {"trace", 22, command_trace},
     {"type", 22, nullptr}, {"useglobal", 22, command_useglobal},
 };
 
