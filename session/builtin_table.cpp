@@ -10,6 +10,7 @@
 #include "session/general_builtins.h"
 #include "session/interaction.h"
 #include "session/print.h"
+#include "session/store.h"
 #include "session/udf.h"
 
 builtin_row builtin_table[] = {
@@ -124,6 +125,9 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Saving and restoring the workspace.
+    {"store", 1, builtin_store},
+    {"restore", 1, builtin_restore},
     {nullptr, 0, nullptr},
 };
 

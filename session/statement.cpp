@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "session/print.h"
 #include "session/session.h"
+#include "session/store.h"
 
 // Drops the rest of the input line after an error.
 static void discard_line() {
@@ -81,8 +82,11 @@ int do_statement() {
     if (!first) first = parse_expression();
     if (error) {
         fail_statement();
+        restore_finish();  // a restore earlier in the statement still happens
         return 0;
     }
+    // The stack the value was computed on is gone: it is not printed.
+    if (restore_finish()) return 0;
     if (reinterpret_cast<char *>(first) >= newram) {
         // An expression without a value (args() when there is nothing to pass on).
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
