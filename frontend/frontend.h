@@ -56,6 +56,9 @@ double clock_seconds();
 // 1 once the keyboard has no more input for good (a script on standard input
 // has been read to its end); the line input then ends the session.
 int key_input_ended();
+// 1 when the keys come from a script rather than from a person at a keyboard: its
+// lines may be longer than a typed line, and a tab in it is a character.
+int key_from_script();
 void graphics_pixel_size(double *width, double *height);
 void mouse_click(double *x, double *y);
 

@@ -249,3 +249,5 @@ void wait_seconds(double seconds, int *key) {
 }
 
 int key_input_ended() { return input_ended; }
+
+int key_from_script() { return !tty_interactive; }
