@@ -73,9 +73,11 @@ int do_statement() {
     if ((*scan_pos == token_command || run_state == 0) && find_command()) {
         if (error) {
             fail_statement();
+            restore_finish();
             return 0;
         }
         newram = endlocal;
+        restore_finish();  // a command may evaluate an expression that restores
         return command_code;
     }
     header *first = plain_assignment_target();

@@ -21,7 +21,7 @@ static const char *udf_name_of(const char *line) {
         return line >= start && line < start + udf->size;
     };
     if (current_udf && holds(current_udf)) return current_udf->name;
-    for (char *p = ramstart; p < udftop; p += entry(p)->size) {
+    for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {
         header *udf = entry(p);
         if (udf->type != T_UDF) break;
         if (holds(udf)) return udf->name;
@@ -42,9 +42,8 @@ static void evaluate_expression() {
     newram = top;
 }
 
-void trace_line(const char *line) {
-    output_format("%s: ", udf_name_of(line));
-    print_udf_line(line);
+// Waits for a debugger key and acts on it.
+static void take_debugger_keys() {
     for (;;) {
         int code;
         key_wait(&code);
@@ -71,6 +70,19 @@ void trace_line(const char *line) {
         default: output_text(key_help);
         }
     }
+}
+
+void trace_line(const char *line) {
+    // The tracer waits for keys: what it shows must be seen, also with output off
+    // or inside errorlevel.
+    int quiet = output_suppressed, shown = output_on;
+    output_suppressed = 0;
+    output_on = 1;
+    output_format("%s: ", udf_name_of(line));
+    print_udf_line(line);
+    take_debugger_keys();
+    output_suppressed = quiet;
+    output_on = shown;
 }
 
 static bool word_at_scan(const char *word) { return strncmp(scan_pos, word, strlen(word)) == 0; }
@@ -102,7 +114,7 @@ void command_trace() {
         trace_mode = 0;
     } else if (word_at_scan("alloff")) {
         scan_pos += 6;
-        for (char *p = ramstart; p < udftop; p += entry(p)->size) {
+        for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {
             if (entry(p)->type != T_UDF) break;
             entry(p)->flags &= ~flag_trace;
         }
