@@ -57,7 +57,7 @@ static void build_startup_line(int argc, char **argv) {
     scan_pos = input_line;
 }
 
-void main_loop(int argc, char **argv) {
+void session_start(int argc, char **argv) {
     output_format("This is ORVEN, Version %s.\n\nType help(Return) for help.\nEnter command: (%ld Bytes free.)\n\n",
                   orven_version, static_cast<long>(ramend - ramstart));
     memory_reset();
@@ -70,13 +70,20 @@ void main_loop(int argc, char **argv) {
     }
     memset(fkey_text, 0, sizeof fkey_text);
     build_startup_line(argc, argv);
-    path_list[0] = strdup(".");
+    if (!path_list[0]) path_list[0] = strdup(".");
     path_count = 1;
-    while (!quit_flag) {
-        globalstart = startlocal;
-        globalend = endlocal;
-        user_interrupt = 0;
-        do_statement();
-        if (trace_mode < 0) trace_mode = 0;
-    }
+    quit_flag = 0;
+}
+
+void session_step() {
+    globalstart = startlocal;
+    globalend = endlocal;
+    user_interrupt = 0;
+    do_statement();
+    if (trace_mode < 0) trace_mode = 0;
+}
+
+void main_loop(int argc, char **argv) {
+    session_start(argc, argv);
+    while (!quit_flag) session_step();
 }
