@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include "core/entry_chain.h"
+#include "frontend/frontend.h"
 #include "session/general_builtins.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -123,7 +124,7 @@ void builtin_store(header *first) {
     header *name = file_name_argument(first);
     if (!name) return;
     const char *file_name = string_text(name);
-    FILE *file = fopen(file_name, "wb");
+    FILE *file = file_name_allowed(file_name) ? fopen(file_name, "wb") : nullptr;
     if (!file) {
         report_error(1101, "Could not open %s.\n", file_name);
         return;
@@ -160,7 +161,7 @@ void builtin_restore(header *first) {
     header *name = file_name_argument(first);
     if (!name) return;
     const char *file_name = string_text(name);
-    FILE *file = fopen(file_name, "rb");
+    FILE *file = file_name_allowed(file_name) ? fopen(file_name, "rb") : nullptr;
     if (!file) {
         report_error(1103, "Could not open %s.\n", file_name);
         return;
