@@ -18,6 +18,7 @@
 #include "session/general_builtins.h"
 #include "session/interaction.h"
 #include "session/print.h"
+#include "session/store.h"
 #include "session/udf.h"
 
 builtin_row builtin_table[] = {
@@ -261,6 +262,9 @@ builtin_row builtin_table[] = {
     {"solidhue", 4, builtin_solidhue},
     {"contour", 2, builtin_contour},
     {"density", 1, builtin_density},
+    // Saving and restoring the workspace.
+    {"store", 1, builtin_store},
+    {"restore", 1, builtin_restore},
     {nullptr, 0, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "session/files.h"
 #include "session/help.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 static void command_quit() { quit_flag = 1; }
@@ -78,7 +79,7 @@ command command_table[command_count] = {
     {"postscript", 22, command_postscript}, {"prompt", 22, command_prompt},
     {"quit", 2, command_quit}, {"remove", 22, command_remove},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
-    {"shg", 4, command_shg}, {"trace", 22, nullptr},
+    {"shg", 4, command_shg}, {"trace", 22, command_trace},
     {"type", 22, command_type}, {"useglobal", 22, command_useglobal},
 };
 

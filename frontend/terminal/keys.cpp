@@ -286,6 +286,8 @@ void wait_seconds(double seconds, int *key) {
 
 int key_input_ended() { return input_ended; }
 
+int key_from_script() { return !tty_interactive; }
+
 void terminal_input_restart() {
     input_next = input_count = 0;
     input_at_end = input_ended = line_open = 0;
