@@ -35,6 +35,18 @@ __attribute__((target("avx2"))) static inline long_quad signed_mantissas(double_
 __attribute__((target("avx2"))) static int wide_dot(fast_adder &adder, const double *x, const double *y, long n) {
     const double_quad splitter = {134217729.0, 134217729.0, 134217729.0, 134217729.0};  // 2^27 + 1
     int64_t *bin_p = exact.bin[0], *bin_e = exact.bin[2];
+    // The adder's counters in locals while the bins are written; they go back
+    // to it before it is used.
+    int lo = adder.lo, hi = adder.hi, pending = adder.pending;
+    long block_terms = 0;
+    auto give_back = [&]() {
+        adder.lo = lo, adder.hi = hi, adder.pending = pending;
+        if (block_terms) {
+            if (adder.top < 903) adder.top = 903;  // every such product is below 2^903
+            adder.terms += block_terms;
+            block_terms = 0;
+        }
+    };
     long k = 0;
     for (; k + 4 <= n; k += 4) {
         double_quad a, b;
@@ -43,9 +55,11 @@ __attribute__((target("avx2"))) static int wide_dot(fast_adder &adder, const dou
         long_quad fa = fields_of(a), fb = fields_of(b);
         long_quad outside = ((unsigned_quad)(fa - safe_field_low) >= safe_field_count) |
                             ((unsigned_quad)(fb - safe_field_low) >= safe_field_count);
-        if (outside[0] | outside[1] | outside[2] | outside[3]) {
+        if (__builtin_ia32_movmskpd256((double_quad)outside)) {
+            give_back();
             for (long t = k; t < k + 4; t++)
                 if (int s = adder.add_product(0, x[t], y[t], false)) return s;
+            lo = adder.lo, hi = adder.hi, pending = adder.pending;
             continue;
         }
         double_quad p = a * b;
@@ -55,22 +69,23 @@ __attribute__((target("avx2"))) static int wide_dot(fast_adder &adder, const dou
         double_quad e = (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
         long_quad fp = fields_of(p), fe = fields_of(e);
         long_quad mp = signed_mantissas(p, fp), me = signed_mantissas(e, fe);
-        long_quad ip = fp + field_bin, ie = fe + field_bin;
+        long_quad ip = fp + field_bin;
+        long_quad ie = (me == 0) ? ip : fe + field_bin;  // an exact product has no second part
         for (int t = 0; t < 4; t++) {
             bin_p[ip[t]] += mp[t];
-            if (ip[t] > adder.hi) adder.hi = static_cast<int>(ip[t]);
-            if (me[t] != 0) {
-                bin_e[ie[t]] += me[t];
-                if (ie[t] < adder.lo) adder.lo = static_cast<int>(ie[t]);
-            } else if (ip[t] < adder.lo) {
-                adder.lo = static_cast<int>(ip[t]);
-            }
+            bin_e[ie[t]] += me[t];
+            if (ip[t] > hi) hi = static_cast<int>(ip[t]);
+            if (ie[t] < lo) lo = static_cast<int>(ie[t]);
         }
-        if (adder.top < 903) adder.top = 903;
-        adder.terms += 4;
-        adder.pending += 4;
-        if (adder.pending >= bin_flush_terms) adder.flush();
+        block_terms += 4;
+        pending += 4;
+        if (pending >= bin_flush_terms) {
+            give_back();
+            adder.flush();
+            lo = adder.lo, hi = adder.hi, pending = adder.pending;
+        }
     }
+    give_back();
     for (; k < n; k++)
         if (int s = adder.add_product(0, x[k], y[k], false)) return s;
     return exact_ok;
