@@ -18,7 +18,7 @@ void accu_reset() {
     accu_kind = T_REAL;
 }
 
-static int kind_of(int type) {
+int accu_kind_of(int type) {
     if (type == T_REAL || type == T_MATRIX) return T_REAL;
     if (type == T_COMPLEX || type == T_CMATRIX) return T_COMPLEX;
     if (type == T_INTERVAL || type == T_IMATRIX) return T_INTERVAL;
@@ -27,7 +27,7 @@ static int kind_of(int type) {
 
 // A resolved row vector of one of the three kinds: its kind, length and elements.
 static bool vector_argument(header *v, int *kind, int *n, double **data) {
-    *kind = kind_of(v->type);
+    *kind = accu_kind_of(v->type);
     if (*kind < 0) {
         report_error(1, "Wrong argument for accuload.\n\n");
         return false;

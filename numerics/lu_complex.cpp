@@ -24,12 +24,7 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
         if (!w) return;
         memcpy(w, a, sizeof(double) * 2 * m * n);
     }
-    lu_rows = work_carve_rows(m);
-    if (!lu_rows) return;
-    lu_perm = work_carve_ints(m);
-    if (!lu_perm) return;
-    lu_pivot_col = work_carve_ints(n);
-    if (!lu_pivot_col) return;
+    if (!lu_carve_pivot_arrays(m, n)) return;
     for (int i = 0; i < m; i++) {
         lu_rows[i] = w + 2L * i * n;
         lu_perm[i] = i;

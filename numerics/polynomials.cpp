@@ -61,7 +61,7 @@ void builtin_polyval(header *first) {
         return;
     }
     double *r;
-    header *result = push_kind_result(kind, is_matrix_type(x_value->type) == false, rows, cols, &r);
+    header *result = push_kind_result(kind, !is_matrix_type(x_value->type), rows, cols, &r);
     if (error) return;
     const element_ops *ops = ops_of(kind);
     int d = doubles_per_element(kind);
