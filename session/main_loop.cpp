@@ -2,6 +2,7 @@
 // interpreter (banner, start-up line) and the loop of statements until quit.
 #include <cstring>
 #include "frontend/frontend.h"
+#include "numerics/accumulator.h"
 #include "session/builtins.h"
 #include "session/session.h"
 #include "session/udf.h"
@@ -64,6 +65,7 @@ void session_start(int argc, char **argv) {
     epsilon = global_epsilon = 2.220446049250313e-12;
     sort_builtins();
     sort_commands();
+    accu_reset();
     for (int i = 0; i < 20; i++) {
         snprintf(arg_names[i], sizeof arg_names[i], "arg%d", i + 1);
         arg_hashes[i] = name_hash(arg_names[i]);
