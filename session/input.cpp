@@ -84,7 +84,9 @@ void read_file_line(char *buffer) {
         }
         if (first != '$' && first != '>') continue;  // stored output of an earlier run
         output_line(buffer);
-        if (prompt_on && buffer[1]) {
+        // A script gives no keys to wait for: its next bytes are statements, not
+        // answers, so a notebook runs through without stopping.
+        if (prompt_on && buffer[1] && key_interactive()) {
             int code;
             key_wait(&code);
             if (code == key_escape) {

@@ -1,5 +1,6 @@
 // session/main_loop.cpp — the session's global state, start-up of the
 // interpreter (banner, start-up line) and the loop of statements until quit.
+#include <cstdlib>
 #include <cstring>
 #include "frontend/frontend.h"
 #include "numerics/accumulator.h"
@@ -42,10 +43,11 @@ void report_interrupt(int code, const char *message) {
 char arg_names[20][8];
 int32_t arg_hashes[20];
 
-// Builds "wait(1); load "orven.cfg";" and one load statement per file argument.
-// A file argument that would not fit the line is not loaded, and says so.
+// Builds "load "orven.cfg";" and one load statement per file argument. A file
+// argument that would not fit the line is not loaded, and says so. No wait comes
+// first: the prompt is due at once, and a wait would take the first key typed.
 static void build_startup_line(int argc, char **argv) {
-    strcpy(input_line, "wait(1); load \"orven.cfg\";");
+    strcpy(input_line, "load \"orven.cfg\";");
     size_t used = strlen(input_line);
     for (int i = 0; i < argc; i++) {
         size_t needed = strlen(argv[i]) + 10;  // blank, load, blank, two quotes, ";"
@@ -72,7 +74,8 @@ void session_start(int argc, char **argv) {
     }
     memset(fkey_text, 0, sizeof fkey_text);
     build_startup_line(argc, argv);
-    if (!path_list[0]) path_list[0] = strdup(".");
+    for (int i = 0; i < path_count; i++) free(path_list[i]);  // a session started anew
+    path_list[0] = strdup(".");
     path_count = 1;
     quit_flag = 0;
 }
