@@ -37,7 +37,7 @@ int32_t get_int32(const unsigned char *p) {
     return static_cast<int32_t>(v);
 }
 
-// The string argument copied as the builtin's result; null after an error.
+// The file name, a string; null after an error.
 header *file_name_argument(header *first) {
     header *name = resolve_value(first);
     if (error) return nullptr;
@@ -48,6 +48,8 @@ header *file_name_argument(header *first) {
     return name;
 }
 
+// A copy of the name is the builtin's result: a variable given as the argument
+// must not become something to assign to.
 void return_name(header *first, header *name) {
     header *copy = push_string(string_text(name), static_cast<long>(strlen(string_text(name))), "");
     if (error) return;
@@ -55,7 +57,8 @@ void return_name(header *first, header *name) {
 }
 
 // The command-level variables, also while a function runs: the frame of the
-// outermost call in progress, or the current frame at the command level.
+// outermost call in progress, or the current frame at the command level. It begins
+// where the udfs end, so the offsets in its entries stay right in the file.
 void command_frame(char **start, char **end) {
     if (outer_frame_count > 0) {
         *start = outer_frames[0].start;
