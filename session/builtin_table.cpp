@@ -5,12 +5,20 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "numerics/accumulator.h"
+#include "numerics/data_files.h"
+#include "numerics/eigen_svd.h"
+#include "numerics/fft.h"
+#include "numerics/linear_systems.h"
+#include "numerics/minimisation_ode.h"
 #include "graphics/graphics_builtins.h"
 #include "numerics/random.h"
+#include "numerics/special_functions.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
 #include "session/interaction.h"
 #include "session/print.h"
+#include "session/store.h"
 #include "session/udf.h"
 
 builtin_row builtin_table[] = {
@@ -105,6 +113,19 @@ builtin_row builtin_table[] = {
     {"fastnormal", 1, builtin_fastnormal},
     {"seed", 1, builtin_seed},
     {"shuffle", 1, builtin_shuffle},
+    // Linear systems, exact scalar products, polynomials.
+    {"lu", 1, builtin_lu},
+    {"lusolve", 2, builtin_lusolve},
+    {"accuload", 1, builtin_accuload1},
+    {"accuadd", 1, builtin_accuadd1},
+    {"accuload", 2, builtin_accuload2},
+    {"accuadd", 2, builtin_accuadd2},
+    {"residuum", 3, builtin_residuum},
+    {"accu", 0, builtin_accu},
+    {"accure", 0, builtin_accu},
+    {"accua", 0, builtin_accu},
+    {"accuim", 0, builtin_accuim},
+    {"accub", 0, builtin_accuim},
     {"char", 1, builtin_char},
     {"ascii", 1, builtin_ascii},
     {"printf", 2, builtin_printf},
@@ -125,6 +146,65 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Special functions and distributions; minimisation and differential equations.
+    {"gamma", 1, builtin_gamma},
+    {"gammaln", 1, builtin_gammaln},
+    {"gamma", 2, builtin_gamma2},
+    {"betai1", 3, builtin_betai1},
+    {"besselj", 2, builtin_besselj},
+    {"bessely", 2, builtin_bessely},
+    {"besseli", 2, builtin_besseli},
+    {"besselk", 2, builtin_besselk},
+    {"besselallr", 2, builtin_besselallr},
+    {"besselmodallr", 2, builtin_besselmodallr},
+    {"normaldis", 1, builtin_normaldis},
+    {"invnormaldis", 1, builtin_invnormaldis},
+    {"tdis", 2, builtin_tdis},
+    {"invtdis", 2, builtin_invtdis},
+    {"chidis", 2, builtin_chidis},
+    {"fdis", 3, builtin_fdis},
+    {"fak", 1, builtin_fak},
+    {"logfak", 1, builtin_logfak},
+    {"bin", 2, builtin_bin},
+    {"logbin", 2, builtin_logbin},
+    {"brent", -1, builtin_brent},
+    {"nelder", -1, builtin_nelder},
+    {"runge1", -1, builtin_runge1},
+    {"runge2", -1, builtin_runge2},
+    // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
+    {"fft", 1, builtin_fft},
+    {"ifft", 1, builtin_ifft},
+    {"jacobi", 1, builtin_jacobi},
+    {"svd", 1, builtin_svd},
+    {"toeplitz", 1, builtin_toeplitz},
+    {"toeplitzsolve", 2, builtin_toeplitzsolve},
+    {"simplex", 3, builtin_simplex},
+    {"hb", 1, builtin_hb},
+    {"charpoly", 1, builtin_charpoly},
+    {"open", 2, builtin_open},
+    {"close", 0, builtin_close},
+    {"eof", 0, builtin_eof},
+    {"write", 1, builtin_write},
+    {"getstring", 1, builtin_getstring},
+    {"getvector", 1, builtin_getvector},
+    {"putchar", 1, builtin_putchar},
+    {"putuchar", 1, builtin_putuchar},
+    {"putword", 1, builtin_putword},
+    {"putuword", 1, builtin_putuword},
+    {"putlongword", 1, builtin_putlongword},
+    {"putulongword", 1, builtin_putulongword},
+    {"getchar", 1, builtin_getchar},
+    {"getchar", 0, builtin_getchar0},
+    {"getuchar", 1, builtin_getuchar},
+    {"getuchar", 0, builtin_getuchar0},
+    {"getword", 1, builtin_getword},
+    {"getword", 0, builtin_getword0},
+    {"getuword", 1, builtin_getuword},
+    {"getuword", 0, builtin_getuword0},
+    {"getlongword", 1, builtin_getlongword},
+    {"getlongword", 0, builtin_getlongword0},
+    {"getulongword", 1, builtin_getulongword},
+    {"getulongword", 0, builtin_getulongword0},
     // Graphics: 2-D plots, texts, bars, the plot settings and the svg export.
     {"plot", 2, builtin_plot},
     {"plot", 0, builtin_plot0},
@@ -182,6 +262,9 @@ builtin_row builtin_table[] = {
     {"solidhue", 4, builtin_solidhue},
     {"contour", 2, builtin_contour},
     {"density", 1, builtin_density},
+    // Saving and restoring the workspace.
+    {"store", 1, builtin_store},
+    {"restore", 1, builtin_restore},
     {nullptr, 0, nullptr},
 };
 
