@@ -116,6 +116,8 @@ CASES = {
                        lambda rs: [] if kinds(rs, "line")[4:] == [("line", 10, 520, 510, 1010, 1, 1, 1),
                                                                   ("line", 510, 30, 1010, 520, 1, 1, 1)]
                        else ["%s" % rs]),
+    "contour held": ('contour([0,1;1,2],3); holding(1); contour([0,1;1,2],3); holding(0);',
+                     lambda rs: [] if rs == [("clear",)] + FRAME + FRAME else ["%s" % rs]),
     "density": ('density([0,1;2,3]);',
                 lambda rs: [] if kinds(rs, "rect") == [("rect", 10000, 30000, 1010000, 1010000, 1500, 1, 0)]
                 and not kinds(rs, "line") else ["%s" % rs]),
