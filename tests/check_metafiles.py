@@ -69,6 +69,11 @@ CASES = {
     "plot": ('plot([0,1],[0,1]);',
              lambda rs: [] if rs == [("clear",)] + FRAME + [("line", 10, 1010, 1010, 30, 1, 1, 1)]
              else ["records %s" % rs]),
+    # Files that cannot be written leave the recorded picture as it was.
+    "after file errors": ('plot([0,1],[0,1]); postscript "/dev/full"; meta "/dev/full"; svg("/dev/full"); '
+                          'postscript "/nonexistent/x.eps";',
+                          lambda rs: [] if rs == [("clear",)] + FRAME + [("line", 10, 1010, 1010, 30, 1, 1, 1)]
+                          else ["records %s" % rs]),
     "three curves": ('plot(1:4,[1,2,3,4;2,3,4,5;0,1,2,9]);',
                      lambda rs: [] if len(kinds(rs, "line")) == 4 + 3 * 3 else ["%d lines" % len(kinds(rs, "line"))]),
     "markers": ('markerstyle("[]"); color(4); mark([0,1],[0,1]); markerstyle("x"); color(1);',
