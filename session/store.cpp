@@ -4,7 +4,9 @@
 // it in place of the area.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "core/entry_chain.h"
 #include "frontend/frontend.h"
 #include "session/general_builtins.h"
@@ -121,13 +123,35 @@ char *read_image(FILE *file, stored_head *h) {
     return image;
 }
 
+// An existing workspace file is replaced only once the new one is written in
+// full: the bytes go to a temporary file beside it, which is then renamed over
+// it. Anything that is not a regular file (a device such as /dev/full) is
+// written directly.
+FILE *open_store_file(const char *file_name, std::string *temporary) {
+    struct stat old;
+    if (stat(file_name, &old) != 0 || !S_ISREG(old.st_mode)) return fopen(file_name, "wb");
+    std::string name = std::string(file_name) + ".XXXXXX";
+    int descriptor = mkstemp(&name[0]);
+    if (descriptor < 0) return nullptr;
+    fchmod(descriptor, old.st_mode & 07777);
+    FILE *file = fdopen(descriptor, "wb");
+    if (!file) {
+        close(descriptor);
+        remove(name.c_str());
+        return nullptr;
+    }
+    *temporary = name;
+    return file;
+}
+
 }  // namespace
 
 void builtin_store(header *first) {
     header *name = file_name_argument(first);
     if (!name) return;
     const char *file_name = string_text(name);
-    FILE *file = file_name_allowed(file_name) ? fopen(file_name, "wb") : nullptr;
+    std::string temporary;
+    FILE *file = file_name_allowed(file_name) ? open_store_file(file_name, &temporary) : nullptr;
     if (!file) {
         report_error(1101, "Could not open %s.\n", file_name);
         return;
@@ -147,7 +171,9 @@ void builtin_store(header *first) {
                    fwrite(frame_start, 1, static_cast<size_t>(frame_bytes), file) == static_cast<size_t>(frame_bytes);
     written = fflush(file) == 0 && written && !ferror(file);
     if (fclose(file) != 0) written = false;
+    if (written && !temporary.empty() && rename(temporary.c_str(), file_name) != 0) written = false;
     if (!written) {
+        if (!temporary.empty()) remove(temporary.c_str());  // the old file stays as it was
         report_error(1102, "Write error.\n");
         return;
     }
