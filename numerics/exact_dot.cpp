@@ -39,7 +39,14 @@ __attribute__((target("avx2"))) static int wide_dot(fast_adder &adder, const dou
     // to it before it is used.
     int lo = adder.lo, hi = adder.hi, pending = adder.pending;
     long block_terms = 0;
+    long_quad highest = {-1, -1, -1, -1}, lowest = {bin_count, bin_count, bin_count, bin_count};
     auto give_back = [&]() {
+        for (int t = 0; t < 4; t++) {
+            if (highest[t] > hi) hi = static_cast<int>(highest[t]);
+            if (lowest[t] < lo) lo = static_cast<int>(lowest[t]);
+        }
+        highest = (long_quad){-1, -1, -1, -1};
+        lowest = (long_quad){bin_count, bin_count, bin_count, bin_count};
         adder.lo = lo, adder.hi = hi, adder.pending = pending;
         if (block_terms) {
             if (adder.top < 903) adder.top = 903;  // every such product is below 2^903
@@ -74,9 +81,9 @@ __attribute__((target("avx2"))) static int wide_dot(fast_adder &adder, const dou
         for (int t = 0; t < 4; t++) {
             bin_p[ip[t]] += mp[t];
             bin_e[ie[t]] += me[t];
-            if (ip[t] > hi) hi = static_cast<int>(ip[t]);
-            if (ie[t] < lo) lo = static_cast<int>(ie[t]);
         }
+        highest = highest > ip ? highest : ip;  // the lanes' extremes, taken at a flush
+        lowest = lowest < ie ? lowest : ie;
         block_terms += 4;
         pending += 4;
         if (pending >= bin_flush_terms) {
