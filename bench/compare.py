@@ -113,6 +113,40 @@ x = rand(1, 1000000);
 tic; s = bench(x); e = toc;
 """,
      "<= 1"),
+    ("solve", "20 solutions A\\b of a 300x300 real system",
+     """function bench(A,b)
+loop 1 to 20; x=A\\b; end;
+return x
+endfunction
+A=random([300,300]); b=random([300,1]);
+t=time(); x=bench(A,b); e=time()-t;
+""",
+     """function x = bench(A, b)
+  for k = 1:20
+    x = A \\ b;
+  end
+end
+A = rand(300, 300); b = rand(300, 1);
+tic; x = bench(A, b); e = toc;
+""",
+     "<= 2"),
+    ("lu", "20 factorisations lu of a 300x300 real matrix",
+     """function bench(A)
+loop 1 to 20; {B,r,c,d}=lu(A); end;
+return d
+endfunction
+A=random([300,300]);
+t=time(); d=bench(A); e=time()-t;
+""",
+     """function U = bench(A)
+  for k = 1:20
+    [L, U, P] = lu(A);
+  end
+end
+A = rand(300, 300);
+tic; U = bench(A); e = toc;
+""",
+     "<= 2"),
 ]
 
 STARTUP_TARGET = "<= 0.1"

@@ -63,6 +63,13 @@ void graphics_pixel_size(double *width, double *height);
 void mouse_click(double *x, double *y);
 
 // Files and the host.
+// Set by the fuzz target, which runs in a scratch directory of its own: the
+// working directory cannot be changed, no other program is run, and file names
+// may not leave the directory. Every command that opens a file asks
+// file_name_allowed first.
+extern int files_confined;
+// False, when files are confined, for a name with a directory part ("/" in it).
+bool file_name_allowed(const char *name);
 const char *dir_match_next(const char *pattern);
 const char *change_directory(const char *directory);
 int run_program(const char *program, const char *arguments);

@@ -72,15 +72,20 @@ const char *dir_match_next(const char *pattern) {
     return nullptr;
 }
 
+int files_confined;
+
+bool file_name_allowed(const char *name) { return !files_confined || !strchr(name, '/'); }
+
 const char *change_directory(const char *directory) {
     static char current[256];
-    int failed = chdir(directory);  // not reported: the caller shows where we are
+    int failed = files_confined ? 1 : chdir(directory);  // not reported: the caller shows where we are
     (void)failed;
     if (!getcwd(current, sizeof current)) return directory;
     return current;
 }
 
 int run_program(const char *program, const char *arguments) {
+    if (files_confined) return 1;
     if (!arguments) arguments = "";
     // The words are split before fork, so the child only calls exec.
     size_t length = strlen(arguments);

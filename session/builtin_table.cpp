@@ -5,6 +5,8 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "numerics/accumulator.h"
+#include "numerics/linear_systems.h"
 #include "numerics/random.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
@@ -104,6 +106,19 @@ builtin_row builtin_table[] = {
     {"fastnormal", 1, builtin_fastnormal},
     {"seed", 1, builtin_seed},
     {"shuffle", 1, builtin_shuffle},
+    // Linear systems, exact scalar products, polynomials.
+    {"lu", 1, builtin_lu},
+    {"lusolve", 2, builtin_lusolve},
+    {"accuload", 1, builtin_accuload1},
+    {"accuadd", 1, builtin_accuadd1},
+    {"accuload", 2, builtin_accuload2},
+    {"accuadd", 2, builtin_accuadd2},
+    {"residuum", 3, builtin_residuum},
+    {"accu", 0, builtin_accu},
+    {"accure", 0, builtin_accu},
+    {"accua", 0, builtin_accu},
+    {"accuim", 0, builtin_accuim},
+    {"accub", 0, builtin_accuim},
     {"char", 1, builtin_char},
     {"ascii", 1, builtin_ascii},
     {"printf", 2, builtin_printf},

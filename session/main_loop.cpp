@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/frontend.h"
+#include "numerics/accumulator.h"
 #include "session/builtins.h"
 #include "session/session.h"
 #include "session/udf.h"
@@ -59,13 +60,14 @@ static void build_startup_line(int argc, char **argv) {
     scan_pos = input_line;
 }
 
-void main_loop(int argc, char **argv) {
+void session_start(int argc, char **argv) {
     output_format("This is ORVEN, Version %s.\n\nType help(Return) for help.\nEnter command: (%ld Bytes free.)\n\n",
                   orven_version, static_cast<long>(ramend - ramstart));
     memory_reset();
     epsilon = global_epsilon = 2.220446049250313e-12;
     sort_builtins();
     sort_commands();
+    accu_reset();
     for (int i = 0; i < 20; i++) {
         snprintf(arg_names[i], sizeof arg_names[i], "arg%d", i + 1);
         arg_hashes[i] = name_hash(arg_names[i]);
@@ -75,11 +77,18 @@ void main_loop(int argc, char **argv) {
     for (int i = 0; i < path_count; i++) free(path_list[i]);  // a session started anew
     path_list[0] = strdup(".");
     path_count = 1;
-    while (!quit_flag) {
-        globalstart = startlocal;
-        globalend = endlocal;
-        user_interrupt = 0;
-        do_statement();
-        if (trace_mode < 0) trace_mode = 0;
-    }
+    quit_flag = 0;
+}
+
+void session_step() {
+    globalstart = startlocal;
+    globalend = endlocal;
+    user_interrupt = 0;
+    do_statement();
+    if (trace_mode < 0) trace_mode = 0;
+}
+
+void main_loop(int argc, char **argv) {
+    session_start(argc, argv);
+    while (!quit_flag) session_step();
 }

@@ -57,7 +57,25 @@ static header *plain_assignment_target() {
     return variable ? push_reference_to(variable) : push_reference(nullptr, name);
 }
 
+void (*statement_done_hook)();
+
+static int statement_step();
+
 int do_statement() {
+    // Loops, ifs and calls run their statements through here: one guard for all of
+    // them, the one that the evaluator's recursion has.
+    if (nesting_too_deep()) {
+        // Nothing of this line can run; the error unwinds every level.
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return 0;
+    }
+    int code = statement_step();
+    if (statement_done_hook) statement_done_hook();
+    return code;
+}
+
+static int statement_step() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;

@@ -138,6 +138,12 @@ void call_udf(header *udf, header *first, int n, int m) {
         globalstart = startlocal;
         globalend = endlocal;
     }
+    if (outer_frame_count == max_outer_frames) {
+        report_error(1, "To many recursions!\n");
+        output_format("Error in function %s\n", name);
+        return;
+    }
+    outer_frames[outer_frame_count++] = {startlocal, endlocal};
     udf_frames++;
     call_state saved = save_call_state();
     arg_total = n;
@@ -163,6 +169,7 @@ void call_udf(header *udf, header *first, int n, int m) {
 
     call_depth--;
     udf_frames--;
+    outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
     current_udf = saved.current_udf;

@@ -287,3 +287,11 @@ void wait_seconds(double seconds, int *key) {
 int key_input_ended() { return input_ended; }
 
 int key_interactive() { return tty_interactive; }
+
+void terminal_input_restart() {
+    input_next = input_count = 0;
+    input_at_end = input_ended = line_open = 0;
+    key_decoder_reset(&decoder);
+    interrupt_pending = 0;
+    pending_key = 0;
+}
