@@ -27,6 +27,8 @@ enum key_code_values {
 
 extern int text_columns;
 extern int graphics_char_width, graphics_char_height;
+// Lines of the graphics font that fit the window height (the PostScript text size).
+extern int graphics_font_lines;
 extern volatile sig_atomic_t interrupt_pending;
 extern int pending_key;
 extern int text_screen_shown;
@@ -59,6 +61,9 @@ int key_input_ended();
 // 1 when a person types the keys (at a terminal or in the window), 0 when a
 // script gives them.
 int key_interactive();
+// 1 when the keys come from a script rather than from a person at a keyboard: its
+// lines may be longer than a typed line, and a tab in it is a character.
+int key_from_script();
 void graphics_pixel_size(double *width, double *height);
 void mouse_click(double *x, double *y);
 

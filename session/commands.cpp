@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include "frontend/frontend.h"
+#include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "session/files.h"
 #include "session/help.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 static void command_quit() { quit_flag = 1; }
@@ -68,16 +70,16 @@ command command_table[command_count] = {
     {"exec", 20, command_exec}, {"for", 8, command_for},
     {"forget", 21, command_forget}, {"function", 6, command_function},
     {"global", 22, command_global}, {"help", 22, command_help},
-    {"hexdump", 22, command_hexdump}, {"hold", 3, nullptr},
+    {"hexdump", 22, command_hexdump}, {"hold", 3, command_hold},
     {"if", 12, command_if}, {"list", 22, command_list},
     {"listvar", 22, command_listvar}, {"load", 5, command_load},
     {"loop", 11, command_loop}, {"memorydump", 22, command_memorydump},
-    {"meta", 22, nullptr}, {"notebook", 22, command_notebook},
+    {"meta", 22, command_meta}, {"notebook", 22, command_notebook},
     {"output", 22, command_output}, {"path", 22, command_path},
-    {"postscript", 22, nullptr}, {"prompt", 22, command_prompt},
+    {"postscript", 22, command_postscript}, {"prompt", 22, command_prompt},
     {"quit", 2, command_quit}, {"remove", 22, command_remove},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
-    {"shg", 4, nullptr}, {"trace", 22, nullptr},
+    {"shg", 4, command_shg}, {"trace", 22, command_trace},
     {"type", 22, command_type}, {"useglobal", 22, command_useglobal},
 };
 

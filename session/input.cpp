@@ -3,6 +3,7 @@
 #include <cstring>
 #include "frontend/frontend.h"
 #include "session/session.h"
+#include "session/tracer.h"
 
 void next_line() {
     // A string being evaluated (or an answer to input) has no next line, also when
@@ -16,8 +17,12 @@ void next_line() {
     }
     if (run_state != 0) {
         scan_pos = const_cast<char *>(after_stored_line(scan_pos));
-        if (*scan_pos == token_end) run_state = 0;  // the body ran off its end
-        else udf_line = scan_pos;
+        if (*scan_pos == token_end) {
+            run_state = 0;  // the body ran off its end
+            return;
+        }
+        udf_line = scan_pos;
+        if (trace_mode > 0) trace_line(scan_pos);
         return;
     }
     if (trace_mode == -1) trace_mode = 1;

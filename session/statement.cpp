@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "session/print.h"
 #include "session/session.h"
+#include "session/store.h"
 
 // Drops the rest of the input line after an error.
 static void discard_line() {
@@ -90,17 +91,22 @@ static int statement_step() {
     if ((*scan_pos == token_command || run_state == 0) && find_command()) {
         if (error) {
             fail_statement();
+            restore_finish();
             return 0;
         }
         newram = endlocal;
+        restore_finish();  // a command may evaluate an expression that restores
         return command_code;
     }
     header *first = plain_assignment_target();
     if (!first) first = parse_expression();
     if (error) {
         fail_statement();
+        restore_finish();  // a restore earlier in the statement still happens
         return 0;
     }
+    // The stack the value was computed on is gone: it is not printed.
+    if (restore_finish()) return 0;
     if (reinterpret_cast<char *>(first) >= newram) {
         // An expression without a value (args() when there is nothing to pass on).
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;

@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "frontend/frontend.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 namespace {
@@ -165,7 +166,10 @@ void call_udf(header *udf, header *first, int n, int m) {
 
     bool reported = false;
     if (++call_depth > max_call_depth) report_error(1, "To many recursions!\n");
-    else reported = run_body(first, name);
+    else {
+        if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
+        reported = run_body(first, name);
+    }
 
     call_depth--;
     udf_frames--;

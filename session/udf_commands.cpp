@@ -2,6 +2,7 @@
 // in the caller's frame), global, useglobal and forget.
 #include <cstring>
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 // The values after the word are evaluated by the call that runs the body.
@@ -32,6 +33,7 @@ void command_do() {
     run_state = 1;
     running_macro = 1;
     call_depth++;
+    if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
     run_statements();
     call_depth--;
     if (error) output_format("Error in function %s\n", name);

@@ -286,7 +286,7 @@ void wait_seconds(double seconds, int *key) {
 
 int key_input_ended() { return input_ended; }
 
-int key_interactive() { return tty_interactive; }
+int key_from_script() { return !tty_interactive; }
 
 void terminal_input_restart() {
     input_next = input_count = 0;
@@ -295,3 +295,5 @@ void terminal_input_restart() {
     interrupt_pending = 0;
     pending_key = 0;
 }
+
+int key_interactive() { return tty_interactive; }

@@ -165,12 +165,25 @@ void run_statements(const uint8_t *data, size_t size) {
     interrupt_pending = 0;
 }
 
+// Mode 1: the bytes are a store file, restored into the session.
+void run_restore(const uint8_t *data, size_t size) {
+    FILE *file = fopen("fuzz.ovs", "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) {
+        perror("ORVEN FUZZ: cannot write the store file");
+        abort();
+    }
+    static const char script[] =
+        "restore(\"fuzz.ovs\")\nmemorydump\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
+    run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
+}
+
 struct input_mode {
     const char *name;
     void (*run)(const uint8_t *data, size_t size);
 };
 const input_mode modes[] = {
     {"statements", run_statements},
+    {"restore", run_restore},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
 const uint8_t first_mode_byte_above = 8;  // bytes 0..7 name a mode

@@ -26,6 +26,7 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_orven >/dev/null
 work=$(mkdir -p "${ORVEN_FUZZ_WORK:-$build/work}" && cd "${ORVEN_FUZZ_WORK:-$build/work}" && pwd)
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts" "$work/scratch"
 cp "$root"/tests/transcripts/*.ov "$work/seeds/"
+cp "$root"/tests/fuzz/seeds/* "$work/seeds/"  # inputs of the other modes
 
 # The dictionary: the syntax, then every name of the command and builtin tables.
 dict=$work/orven.dict
