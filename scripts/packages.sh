@@ -17,4 +17,4 @@ ensure_packages() {
 }
 
 build_packages=(g++ cmake make)
-test_packages=(libgtest-dev python3)
+test_packages=(libgtest-dev python3 python3-mpmath)
