@@ -106,18 +106,20 @@ void real_power(const double *x, const double *y, double *r) {
 // so that for example (1+1i)^2 is 2i exactly.
 static const int power_by_multiplication_limit = 64;
 
-// z^n by squaring and multiplying; a negative n takes the reciprocal at the end.
+// z^n by squaring and multiplying; a negative n raises 1/z, so that the powers
+// on the way stay between 1/z and the result and neither overflows nor underflows
+// where the result does not.
 static void complex_integer_power(const double *z, int n, double *r) {
     double base[2] = {z[0], z[1]}, result[2] = {1, 0};
+    if (n < 0) {
+        const double one[2] = {1, 0};
+        complex_divide(one, base, base);
+    }
     unsigned k = n < 0 ? -n : n;
     while (k != 0) {
         if (k & 1) complex_multiply(result, base, result);
         k >>= 1;
         if (k != 0) complex_multiply(base, base, base);
-    }
-    if (n < 0) {
-        const double one[2] = {1, 0};
-        complex_divide(one, result, result);
     }
     r[0] = result[0];
     r[1] = result[1];

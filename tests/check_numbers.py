@@ -360,6 +360,8 @@ def check_intervals(orven):
                 a = random_interval(rng)
                 if rng.random() < 0.5:
                     a = tuple(sorted((rng.uniform(-760, 720), rng.uniform(-760, 720))))
+                elif rng.random() < 0.2:
+                    a = random_interval(rng, infinite=True)
             elif op == "tan":
                 a = tuple(sorted((rng.uniform(-1.5, 1.5), rng.uniform(-1.5, 1.5))))
                 if rng.random() < 0.3:
@@ -370,9 +372,9 @@ def check_intervals(orven):
                     c = rng.uniform(-20, 20)
                     a = (c, c) if kind < 0.25 else tuple(sorted((c, c + rng.uniform(0, 1) ** 4)))
                 else:
-                    a = random_interval(rng)
+                    a = random_interval(rng, infinite=True)
             else:
-                a = random_interval(rng)
+                a = random_interval(rng, infinite=True)
             cases.append((op, a, None))
     cases += [("sin", (1.0, 1.0), None), ("cos", (1.0, 1.0), None), ("exp", (-800.0, -800.0), None),
               ("exp", (-740.0, -740.0), None), ("exp", (710.0, 720.0), None)]
