@@ -11,6 +11,7 @@ Usage: check_numbers.py ORVEN GROUP
   rounding   round(x, n) against the exact decimal rounding, halves away from 0
 Every group draws its cases from a fixed seed."""
 import math
+import os
 import random
 import re
 import subprocess
@@ -459,7 +460,7 @@ def check_rounding(orven):
 
 
 def main():
-    orven, group = sys.argv[1], sys.argv[2]
+    orven, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     {"complex": check_complex, "intervals": check_intervals, "rounding": check_rounding}[group](orven)
 
 
