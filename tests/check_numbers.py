@@ -267,7 +267,7 @@ def true_range(op, a, b):
             return min(p), max(p)
         n = int(b[0])
         p = [mpf(x) ** n for x in a]
-        if n % 2 == 0 and a[0] <= 0 <= a[1]:
+        if n > 0 and n % 2 == 0 and a[0] <= 0 <= a[1]:
             p.append(mpf(0))
         return min(p), max(p)
     f = {"sqrt": mpmath.sqrt, "log": mpmath.log, "exp": mpmath.exp, "atan": mpmath.atan, "tan": mpmath.tan}
