@@ -173,7 +173,7 @@ void run_restore(const uint8_t *data, size_t size) {
         abort();
     }
     static const char script[] =
-        "restore(\"fuzz.ovs\")\nmemorydump\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
+        "restore(\"fuzz.ovs\")\nmemorydump\nlistvar\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
     run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
 }
 
