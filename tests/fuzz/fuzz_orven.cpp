@@ -10,6 +10,9 @@
 //   0  statements: the bytes are standard input of "orven -t" in batch mode, read
 //      by the terminal front end's key decoder into input lines for the statement
 //      step, from the start-up line to quit or the end of the input.
+//   1  restore: the bytes are a store file, restored and stored again.
+//   2  load: the bytes are a command file, run by the load command.
+//   3  notebook: the bytes are a notebook, replayed by the notebook command.
 //
 // Every input runs in a fresh session on a small area (64 KB), in a scratch
 // directory of its own (made under $ORVEN_FUZZ_SCRATCH or /tmp) with files
@@ -177,6 +180,23 @@ void run_restore(const uint8_t *data, size_t size) {
     run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
 }
 
+// The bytes become the named file in the scratch directory, and the statement
+// that reads it is the whole of standard input.
+void run_file(const uint8_t *data, size_t size, const char *name, const char *statement) {
+    FILE *file = fopen(name, "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) {
+        perror("ORVEN FUZZ: cannot write the input file");
+        abort();
+    }
+    run_statements(reinterpret_cast<const uint8_t *>(statement), strlen(statement));
+}
+
+// Mode 2: the bytes are a command file, run by load.
+void run_load(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ov", "load \"fuzz\"\n"); }
+
+// Mode 3: the bytes are a notebook, replayed by notebook.
+void run_notebook(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ovn", "notebook \"fuzz\"\n"); }
+
 struct input_mode {
     const char *name;
     void (*run)(const uint8_t *data, size_t size);
@@ -184,6 +204,8 @@ struct input_mode {
 const input_mode modes[] = {
     {"statements", run_statements},
     {"restore", run_restore},
+    {"load", run_load},
+    {"notebook", run_notebook},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
 const uint8_t first_mode_byte_above = 8;  // bytes 0..7 name a mode
