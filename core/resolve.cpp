@@ -5,6 +5,11 @@
 #include "session/builtins.h"
 #include "session/udf.h"
 
+bool missing_value() {
+    report_error(1, "Missing value!\n");
+    return false;
+}
+
 static header *report_undefined(header *h) {
     report_error(10, "Variable %s not defined!\n", h->name);
     return push_failure_placeholder();
@@ -29,10 +34,7 @@ static header *materialize_view(header *view) {
 
 header *resolve_value(header *h) {
     // Nothing was pushed where a value was expected (args() with nothing to pass on).
-    if (reinterpret_cast<char *>(h) >= newram) {
-        report_error(1, "Missing value!\n");
-        return push_failure_placeholder();
-    }
+    if (!value_pushed(h)) return push_failure_placeholder();
     header *v = follow_references(h);
     if (v->type == T_REFERENCE) {
         header *first = entry(newram);

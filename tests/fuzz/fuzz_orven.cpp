@@ -60,12 +60,12 @@ void arm_budget() {
     itimerval timer = {};
     timer.it_value.tv_sec = budget_ms / 1000;
     timer.it_value.tv_usec = (budget_ms % 1000) * 1000;
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void disarm_budget() {
     itimerval timer = {};
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void check_area() {
@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     struct sigaction action = {};
     action.sa_handler = on_budget_spent;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGVTALRM, &action, nullptr);
+    sigaction(SIGPROF, &action, nullptr);
     graphics_stream = new Meta(1);
     if (!memory_allocate(area_bytes)) abort();
     text_columns = 70;
