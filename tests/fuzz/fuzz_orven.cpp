@@ -211,6 +211,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     text_columns = 70;
     graphics_char_width = graphics_char_height = 8;
     terminal_open();
+    // The target interrupts computations through its budget; Ctrl-C is
+    // libFuzzer's, which installs its handler only where none is.
+    signal(SIGINT, SIG_DFL);
     initial_formats = current_formats();
     statement_done_hook = check_area;
     return 0;
