@@ -257,8 +257,10 @@ header *parse_primary() {
     if (error || !postfix_allowed) return p;
     // An operand without a value (args() with nothing to pass on) takes no postfix.
     if (reinterpret_cast<char *>(p) >= newram) {
+        bool transpose = *scan_pos == '\'' && scan_pos[1] != '\'';
         skip_blanks();
-        if (!error && (scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*'))) missing_value();
+        if (!error && (transpose || scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')))
+            missing_value();
         return p;
     }
     if (*scan_pos == '\'') {
