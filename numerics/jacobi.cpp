@@ -27,74 +27,31 @@ bool numerics_interrupted() {
     return true;
 }
 
-// One sweep over the rotations (p, q), p fixed, q = p+1 ... n-1, each of which zeroes
-// element (p, q) and mixes columns p and q of every row r: g = B(r,p), h = B(r,q),
-// B(r,p) = g + s (h - tau g), B(r,q) = h - s (tau h + g). The symmetric matrix is
-// held in its lower triangle L (diagonal included), column p in the array col_p.
-// A row r > q meets rotation (p, q) only at its own turn, when all rotations before
-// it are known: every value then goes through the same operations in the same order
-// as with the rotations applied one after the other to the whole matrix, but all
-// accesses run along rows. Rotations with |B(p,q)| below epsilon are skipped; gives
-// the largest |B(p,q)| rotated away.
-static double rotate_fan(double *b, long n, long p, double *col_p, double *sines, double *taus, double *active) {
-    double largest = 0;
-    for (long r = 0; r < p; r++) col_p[r] = b[p * n + r];
-    for (long r = p + 1; r < n; r++) col_p[r] = b[r * n + p];
-    double dpp = b[p * n + p];
-    for (long q = p + 1; q < n; q++) {
-        double *lq = b + q * n;
-        double x = col_p[q];
-        for (long k = p + 1; k < q; k++) {  // the rotations before q, on row q
-            if (active[k] == 0) continue;
-            double g = x, h = lq[k], sk = sines[k], tk = taus[k];
-            x = g + sk * (h - tk * g);
-            lq[k] = h - sk * (tk * h + g);
-        }
-        active[q] = 0;
-        col_p[q] = x;
-        double a = x;
-        if (std::fabs(a) < epsilon) continue;
-        if (std::fabs(a) > largest) largest = std::fabs(a);
-        double theta = (dpp - lq[q]) / (2 * a);
-        double t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-        if (theta < 0) t = -t;
-        double c = 1 / std::sqrt(t * t + 1), s = t * c, tau = s / (1 + c);
-        for (long r = 0; r < q; r++) {  // rows before q: B(r,q) is element r of row q
-            if (r == p) continue;
-            double g = col_p[r], h = lq[r];
-            col_p[r] = g + s * (h - tau * g);
-            lq[r] = h - s * (tau * h + g);
-        }
-        dpp = dpp + a * t;
-        lq[q] = lq[q] - a * t;
-        col_p[q] = 0;
-        active[q] = 1;
-        sines[q] = s;
-        taus[q] = tau;
+// One rotation that zeroes b[p][q]; gives |b[p][q]| before it, 0 when that was below
+// epsilon and nothing changed. Rows p and q are updated in one pass and copied to
+// the columns, which keeps the matrix symmetric.
+static double jacobi_rotate(double *b, long n, long p, long q) {
+    double *bp = b + p * n, *bq = b + q * n;
+    double a = bp[q];
+    if (std::fabs(a) < epsilon) return 0;
+    double theta = (bp[p] - bq[q]) / (2 * a);
+    double t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+    if (theta < 0) t = -t;
+    double c = 1 / std::sqrt(t * t + 1), s = t * c, tau = s / (1 + c);
+    double pp = bp[p], qq = bq[q];
+    for (long r = 0; r < n; r++) {
+        double g = bp[r], h = bq[r];
+        bp[r] = g + s * (h - tau * g);
+        bq[r] = h - s * (tau * h + g);
     }
-    b[p * n + p] = dpp;
-    for (long r = 0; r < p; r++) b[p * n + r] = col_p[r];
-    for (long r = p + 1; r < n; r++) b[r * n + p] = col_p[r];
-    return largest;
-}
-
-bool jacobi_diagonalise(double *b, long n, double *work) {
-    for (long i = 0; i < n; i++)  // the upper triangle stands for the matrix
-        for (long j = 0; j < i; j++) b[i * n + j] = b[j * n + i];
-    double *col_p = work, *sines = work + n, *taus = work + 2 * n, *active = work + 3 * n;
-    for (int sweep = 0;; sweep++) {
-        if (sweep == max_sweeps) {
-            report_error(1, "No convergence in jacobi\n");
-            return false;
-        }
-        if (numerics_interrupted()) return false;
-        double largest = 0;
-        for (long p = 0; p < n - 1; p++) {
-            double r = rotate_fan(b, n, p, col_p, sines, taus, active);
-            if (r > largest) largest = r;
-        }
-        if (largest < epsilon) return true;
+    bp[p] = pp + a * t;
+    bq[q] = qq - a * t;
+    bp[q] = bq[p] = 0;
+    for (long r = 0; r < n; r++) {
+        b[r * n + p] = bp[r];
+        b[r * n + q] = bq[r];
     }
+    return std::fabs(a);
 }
 
 void builtin_jacobi(header *first) {
@@ -108,10 +65,23 @@ void builtin_jacobi(header *first) {
     header *result = push_matrix(1, n, "");
     if (error) return;
     work_start(newram);
-    double *b = work_carve_doubles(n * n), *work = b ? work_carve_doubles(4 * n) : nullptr;
-    if (!work) return;
+    double *b = work_carve_doubles(n * n);
+    if (!b) return;
     memcpy(b, matrix_elements(a), sizeof(double) * n * n);
-    if (!jacobi_diagonalise(b, n, work)) return;
+    for (int sweep = 0;; sweep++) {
+        if (sweep == max_sweeps) {
+            report_error(1, "No convergence in jacobi\n");
+            return;
+        }
+        if (numerics_interrupted()) return;
+        double largest = 0;
+        for (long p = 0; p < n - 1; p++)
+            for (long q = p + 1; q < n; q++) {
+                double r = jacobi_rotate(b, n, p, q);
+                if (r > largest) largest = r;
+            }
+        if (largest < epsilon) break;
+    }
     double *v = matrix_elements(result);
     for (long i = 0; i < n; i++) v[i] = b[i * n + i];
     move_result(first, result);
