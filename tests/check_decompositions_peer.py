@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Compares singular values (svd), eigenvalues of symmetric matrices (jacobi),
 characteristic polynomials (charpoly), optimal values of linear programmes
-(simplex, against glpk) and Fourier transforms (fft, ifft) with GNU Octave. Octave's transforms have the opposite sign in the exponent, so fft(x)
-here is n * ifft(x) there and ifft(x) here is fft(x) / n there. Skipped with a
+(simplex, against glpk) and Fourier transforms (fft, ifft) with GNU Octave.
+Octave's transforms have the opposite sign in the exponent, so fft(x) here is
+n * ifft(x) there and ifft(x) here is fft(x) / n there. Skipped with a
 message when Octave is not installed.
 
 Usage: check_decompositions_peer.py ORVEN"""
