@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-# name: (what it measures, ORVEN statements, peer statements, target ratio text)
+# name: (what it measures, ORVEN statements, peer statements or None, target text)
 # Each script leaves the seconds of its timed part in e; the runner adds the line
 # that prints "BENCH seconds".
 WORKLOADS = [
@@ -147,6 +147,46 @@ A = rand(300, 300);
 tic; U = bench(A); e = toc;
 """,
      "<= 2"),
+    ("nelder", "simplex minimum of a 10-variable quadratic udf, 10 times",
+     """function quad(v)
+return sum((v-(1:10))^2)
+endfunction
+function bench()
+loop 1 to 10; x=nelder("quad",zeros([1,10]),1,1e-10); end;
+return x
+endfunction
+t=time(); x=bench(); e=time()-t;
+""",
+     """function f = quad(v)
+  f = sum((v - (1:10)).^2);
+end
+function x = bench()
+  o = optimset('TolX', 1e-10, 'TolFun', 1e-10, 'MaxFunEvals', 100000, 'MaxIter', 100000);
+  for k = 1:10
+    x = fminsearch(@quad, zeros(1, 10), o);
+  end
+end
+tic; x = bench(); e = toc;
+""",
+     "< 1"),
+    ("runge2", "adaptive Runge-Kutta, 2-variable udf, about 10^4 steps",
+     """function rotation(t,y)
+return [y[2],-y[1]]
+endfunction
+function bench()
+y=[0,1]; h=0.01;
+for k=1 to 10; {y,h}=runge2("rotation",(k-1)*15,k*15,y,1e-12,h); end;
+return y
+endfunction
+t=time(); y=bench(); e=time()-t;
+""",
+     """function d = rotation(t, y)
+  d = [y(2); -y(1)];
+end
+opts = odeset('RelTol', 1e-12, 'AbsTol', 1e-12, 'Refine', 1);
+tic; [t, y] = ode45(@rotation, [0 150], [0; 1], opts); e = toc;
+""",
+     "< 1"),
 ]
 
 # The Fourier transform of a random real row, repeated: (name, length, repetitions, target).
@@ -205,6 +245,19 @@ A = rand(100, 100); A = A + A';
 tic; v = bench(A); e = toc;
 """,
      "<= 3"),
+    # The graphics have no peer to compare with: their targets are absolute times.
+    ("plot", "plot of 10^5 points, recorded", """x=0:1/99999:1; y=sin(20*x);
+t=time(); r=plot(x,y); e=time()-t;
+""", None, "< 20 ms"),
+    ("solid", "solid of a 100x100 grid, recorded", """x=-1:2/99:1; y=x'; z=x*x-y*y;
+t=time(); r=solid(x,y,z); e=time()-t;
+""", None, "< 100 ms"),
+    ("postscript", "postscript of the 100x100 solid", """x=-1:2/99:1; y=x'; z=x*x-y*y; solid(x,y,z);
+t=time(); postscript "bench.eps"; e=time()-t;
+""", None, "< 200 ms"),
+    ("svg", "svg of the 100x100 solid", """x=-1:2/99:1; y=x'; z=x*x-y*y; solid(x,y,z);
+t=time(); svg("bench.svg"); e=time()-t;
+""", None, "< 200 ms"),
 ]
 
 STARTUP_TARGET = "<= 0.1"
@@ -298,7 +351,9 @@ def main():
             if args.only and name not in args.only:
                 continue
             ours = median_of(args.runs, lambda: run_orven_workload(orven, ours_script, workdir))
-            theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir)) if peer else None
+            theirs = None
+            if peer and peer_script:
+                theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir))
             rows.append((name, what, ours, theirs, target))
 
     print()

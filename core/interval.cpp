@@ -3,9 +3,39 @@
 #include <cmath>
 #include "core/interval.h"
 
-void interval_add(const double *a, const double *b, double *r) { set_widened(a[0] + b[0], a[1] + b[1], r); }
+double widen_down_edge(double x) {
+    if (x == INFINITY) return largest_double;  // an overflowed lower bound
+    if (x == -INFINITY) return x;
+    return nextafter(x, -INFINITY);  // a subnormal
+}
 
-void interval_subtract(const double *a, const double *b, double *r) { set_widened(a[0] - b[1], a[1] - b[0], r); }
+double widen_up_edge(double x) {
+    if (x == -INFINITY) return -largest_double;
+    if (x == INFINITY) return x;
+    return nextafter(x, INFINITY);
+}
+
+// A NaN bound that no operand brought in (inf - inf, inf/inf of unbounded
+// bounds) becomes the infinite bound of its side, which always encloses.
+static bool has_nan(const double *a) { return a[0] != a[0] || a[1] != a[1]; }
+static void no_new_nan(const double *a, const double *b, double *lo, double *hi) {
+    if ((*lo == *lo && *hi == *hi) || has_nan(a) || has_nan(b)) return;
+    if (*lo != *lo) *lo = -INFINITY;
+    if (*hi != *hi) *hi = INFINITY;
+}
+
+// A sum of 0 is exact (addition does not underflow), so it stays 0.
+void interval_add(const double *a, const double *b, double *r) {
+    double lo = a[0] + b[0], hi = a[1] + b[1];
+    no_new_nan(a, b, &lo, &hi);
+    set_widened(lo, hi, r);
+}
+
+void interval_subtract(const double *a, const double *b, double *r) {
+    double lo = a[0] - b[1], hi = a[1] - b[0];
+    no_new_nan(a, b, &lo, &hi);
+    set_widened(lo, hi, r);
+}
 
 void interval_negate(const double *a, double *r) {
     double lo = -a[1], hi = -a[0];
@@ -13,24 +43,70 @@ void interval_negate(const double *a, double *r) {
     r[1] = hi;
 }
 
+// A bound computed from x (a product or quotient) that came out 0: exact when
+// exact_zero says so; otherwise it underflowed, and its sign tells the side of the
+// true value, so a positive tiny value keeps the lower bound 0 and a negative one
+// the upper bound 0.
+static double zero_bound_down(double x, bool exact_zero) {
+    return exact_zero || !std::signbit(x) ? 0 : -smallest_subnormal;
+}
+static double zero_bound_up(double x, bool exact_zero) {
+    return exact_zero || std::signbit(x) ? 0 : smallest_subnormal;
+}
+
+// The widened product of two bounds. 0 times an infinite bound is 0: an infinite
+// bound stands for unbounded finite values, and 0 times any of them is 0.
+static double product_down(double f, double g) {
+    double p = f * g;
+    if (p != 0 && p == p) return widen_down(p);
+    if (p == 0) return zero_bound_down(p, f == 0 || g == 0);
+    return f == f && g == g ? 0 : p;
+}
+static double product_up(double f, double g) {
+    double p = f * g;
+    if (p != 0 && p == p) return widen_up(p);
+    if (p == 0) return zero_bound_up(p, f == 0 || g == 0);
+    return f == f && g == g ? 0 : p;
+}
+
 // The smallest and largest of the four bound products, picked by the signs of
 // the bounds; only when both operands straddle 0 are two candidates compared.
 void interval_multiply(const double *a, const double *b, double *r) {
     double al = a[0], ah = a[1], bl = b[0], bh = b[1], lo, hi;
     if (al >= 0) {
-        if (bl >= 0) lo = al * bl, hi = ah * bh;
-        else if (bh <= 0) lo = ah * bl, hi = al * bh;
-        else lo = ah * bl, hi = ah * bh;
+        if (bl >= 0) lo = product_down(al, bl), hi = product_up(ah, bh);
+        else if (bh <= 0) lo = product_down(ah, bl), hi = product_up(al, bh);
+        else lo = product_down(ah, bl), hi = product_up(ah, bh);
     } else if (ah <= 0) {
-        if (bl >= 0) lo = al * bh, hi = ah * bl;
-        else if (bh <= 0) lo = ah * bh, hi = al * bl;
-        else lo = al * bh, hi = al * bl;
+        if (bl >= 0) lo = product_down(al, bh), hi = product_up(ah, bl);
+        else if (bh <= 0) lo = product_down(ah, bh), hi = product_up(al, bl);
+        else lo = product_down(al, bh), hi = product_up(al, bl);
     } else {
-        if (bl >= 0) lo = al * bh, hi = ah * bh;
-        else if (bh <= 0) lo = ah * bl, hi = al * bl;
-        else lo = fmin(al * bh, ah * bl), hi = fmax(al * bl, ah * bh);
+        if (bl >= 0) lo = product_down(al, bh), hi = product_up(ah, bh);
+        else if (bh <= 0) lo = product_down(ah, bl), hi = product_up(al, bl);
+        else lo = fmin(product_down(al, bh), product_down(ah, bl)), hi = fmax(product_up(al, bl), product_up(ah, bh));
     }
-    set_widened(lo, hi, r);
+    r[0] = lo;
+    r[1] = hi;
+}
+
+// The widened quotient of two bounds. A quotient 0 is exact for a zero dividend or
+// an infinite divisor. 0/0 arises only from a zero dividend over the lower bound 0
+// of a divisor that counts as positive: 0 divided by any positive number is 0.
+// inf/inf leaves the side unbounded.
+static double quotient_down(double f, double g) {
+    double q = f / g;
+    if (q != 0 && q == q) return widen_down(q);
+    if (q == 0) return zero_bound_down(q, f == 0 || std::isinf(g));
+    if (f != f || g != g) return q;
+    return f == 0 ? 0 : -INFINITY;
+}
+static double quotient_up(double f, double g) {
+    double q = f / g;
+    if (q != 0 && q == q) return widen_up(q);
+    if (q == 0) return zero_bound_up(q, f == 0 || std::isinf(g));
+    if (f != f || g != g) return q;
+    return f == 0 ? 0 : INFINITY;
 }
 
 // A divisor whose lower bound is 0 counts as positive; its quotients by 0 are
@@ -42,15 +118,16 @@ void interval_divide(const double *a, const double *b, double *r) {
         return;
     }
     if (bl >= 0) {
-        if (al >= 0) lo = al / bh, hi = ah / bl;
-        else if (ah <= 0) lo = al / bl, hi = ah / bh;
-        else lo = al / bl, hi = ah / bl;
+        if (al >= 0) lo = quotient_down(al, bh), hi = quotient_up(ah, bl);
+        else if (ah <= 0) lo = quotient_down(al, bl), hi = quotient_up(ah, bh);
+        else lo = quotient_down(al, bl), hi = quotient_up(ah, bl);
     } else {
-        if (al >= 0) lo = ah / bh, hi = al / bl;
-        else if (ah <= 0) lo = ah / bl, hi = al / bh;
-        else lo = ah / bh, hi = al / bh;
+        if (al >= 0) lo = quotient_down(ah, bh), hi = quotient_up(al, bl);
+        else if (ah <= 0) lo = quotient_down(ah, bl), hi = quotient_up(al, bh);
+        else lo = quotient_down(ah, bh), hi = quotient_up(al, bh);
     }
-    set_widened(lo, hi, r);
+    r[0] = lo;
+    r[1] = hi;
 }
 
 // x as a 32-bit integer when it is one exactly; the range test comes first so
@@ -61,8 +138,19 @@ static bool exact_int32(double x, int *n) {
     return *n == x;
 }
 
+// pow(x, n) widened; its 0 is exact only for x = 0, otherwise an underflow.
+static double power_down(double x, int n) {
+    double p = pow(x, n);
+    return p == 0 ? zero_bound_down(p, x == 0) : widen_down(p);
+}
+static double power_up(double x, int n) {
+    double p = pow(x, n);
+    return p == 0 ? zero_bound_up(p, x == 0) : widen_up(p);
+}
+
 // A positive base makes the power monotone in each argument, so the four
-// corners bound it.
+// corners bound it. The power is positive, so a lower bound 0 (an underflow)
+// stays 0 and an upper bound 0 moves to the smallest subnormal.
 static void positive_base_power(const double *a, const double *b, double *r) {
     double p[4] = {pow(a[0], b[0]), pow(a[0], b[1]), pow(a[1], b[0]), pow(a[1], b[1])};
     double lo = p[0], hi = p[0];
@@ -70,7 +158,8 @@ static void positive_base_power(const double *a, const double *b, double *r) {
         if (p[k] < lo) lo = p[k];
         if (p[k] > hi) hi = p[k];
     }
-    set_widened(lo, hi, r);
+    r[0] = widen_down(lo);
+    r[1] = widen_up_rounded(hi);
 }
 
 void interval_power(const double *a, const double *b, double *r) {
@@ -85,25 +174,24 @@ void interval_power(const double *a, const double *b, double *r) {
         return;
     }
     bool odd = n % 2 != 0;
+    double lo, hi;
     if (n == 0) {
-        r[0] = r[1] = 1;
+        lo = hi = 1;
     } else if (n > 0 && odd) {
-        set_widened(pow(al, n), pow(ah, n), r);
+        lo = power_down(al, n), hi = power_up(ah, n);
     } else if (n > 0) {
-        if (ah >= 0) {
-            double hi = widen_up(fmax(pow(-al, n), pow(ah, n)));
-            r[0] = 0;
-            r[1] = hi;
-        } else {
-            set_widened(pow(-ah, n), pow(-al, n), r);
-        }
+        if (ah >= 0) lo = 0, hi = fmax(power_up(-al, n), power_up(ah, n));
+        else lo = power_down(-ah, n), hi = power_up(-al, n);
     } else if (ah >= 0) {
         report_error(1, "0^n undefined for negative n\n");
+        return;
     } else if (odd) {
-        set_widened(pow(ah, n), pow(al, n), r);
+        lo = power_down(ah, n), hi = power_up(al, n);
     } else {
-        set_widened(pow(-al, n), pow(-ah, n), r);
+        lo = power_down(-al, n), hi = power_up(-ah, n);
     }
+    r[0] = lo;
+    r[1] = hi;
 }
 
 void interval_intersection(const double *a, const double *b, double *r) {

@@ -5,14 +5,37 @@
 
 const double widen_up_factor = 1.0000000000000002;    // 1 + 2^-52
 const double widen_down_factor = 0.9999999999999998;  // 1 - 2^-52
-// Moves a computed lower bound down and an upper bound up; 0 stays 0.
-inline double widen_down(double x) { return x > 0 ? x * widen_down_factor : x * widen_up_factor; }
-inline double widen_up(double x) { return x > 0 ? x * widen_up_factor : x * widen_down_factor; }
+const double smallest_subnormal = 4.9406564584124654e-324;
+const double largest_double = 1.7976931348623157e308;
+
+// The cases the relative factor cannot move: a subnormal moves by one unit, an
+// overflowed infinity on the wrong side comes back to the largest double.
+double widen_down_edge(double x);
+double widen_up_edge(double x);
+// Moves a computed lower bound down and an upper bound up by at least one unit in
+// the last place. 0 stays 0: these are for bounds whose 0 is exact (sums, exact
+// zeros); bounds that may have underflowed to 0 use the _rounded forms.
+inline double widen_down(double x) {
+    double r = x > 0 ? x * widen_down_factor : x * widen_up_factor;
+    return r != x || x == 0 ? r : widen_down_edge(x);
+}
+inline double widen_up(double x) {
+    double r = x > 0 ? x * widen_up_factor : x * widen_down_factor;
+    return r != x || x == 0 ? r : widen_up_edge(x);
+}
+// For a rounded result whose 0 may stand for a tiny value of either sign (a
+// function value, a power): 0 moves to the smallest subnormal of its side.
+inline double widen_down_rounded(double x) { return x == 0 ? -smallest_subnormal : widen_down(x); }
+inline double widen_up_rounded(double x) { return x == 0 ? smallest_subnormal : widen_up(x); }
 // Writes [lo, hi] widened outward. The bounds are computed before r is written,
 // so r may alias an operand.
 inline void set_widened(double lo, double hi, double *r) {
     r[0] = widen_down(lo);
     r[1] = widen_up(hi);
+}
+inline void set_widened_rounded(double lo, double hi, double *r) {
+    r[0] = widen_down_rounded(lo);
+    r[1] = widen_up_rounded(hi);
 }
 
 // Element functions on intervals {lo, hi} (the signatures of core/engine.h).

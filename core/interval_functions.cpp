@@ -30,7 +30,12 @@ void interval_log(const double *a, double *r) {
     set_widened(log(a[0]), log(a[1]), r);
 }
 
-void interval_exp(const double *a, double *r) { set_widened(exp(a[0]), exp(a[1]), r); }
+// e^x is positive: an underflowed lower bound 0 stays, an upper bound 0 moves up.
+void interval_exp(const double *a, double *r) {
+    double lo = exp(a[0]), hi = exp(a[1]);
+    r[0] = widen_down(lo);
+    r[1] = widen_up_rounded(hi);
+}
 
 void interval_atan(const double *a, double *r) { set_widened(atan(a[0]), atan(a[1]), r); }
 
@@ -47,27 +52,34 @@ static double clamp_unit(double x) { return x < -1 ? -1 : x > 1 ? 1 : x; }
 
 // f(m) + d*(f'(m) + J*d) with d = a - m and J = [-1, 1]: f(x) = f(m) + (x - m)*f'(c)
 // for some c between m and x, and f'(c) lies within |c - m| of f'(m) because the
-// second derivatives of sin and cos are bounded by 1.
+// second derivatives of sin and cos are bounded by 1. Every piece is an interval:
+// d, f(m) and f'(m) are rounded values and are widened, and the sums and products
+// are those of interval arithmetic.
 static void mean_value_form(double f_mid, double derivative_mid, double mid, const double *a, double *r) {
     static const double unit[2] = {-1, 1};
-    double d[2] = {a[0] - mid, a[1] - mid};
-    double slope[2];
-    interval_multiply(unit, d, slope);
-    slope[0] += derivative_mid;
-    slope[1] += derivative_mid;
+    double d[2] = {widen_down(a[0] - mid), widen_up(a[1] - mid)};
+    double value[2] = {widen_down(f_mid), widen_up(f_mid)};
+    double slope[2] = {widen_down(derivative_mid), widen_up(derivative_mid)};
+    double spread[2];
+    interval_multiply(unit, d, spread);
+    interval_add(slope, spread, slope);
     double change[2];
     interval_multiply(d, slope, change);
-    double lo = clamp_unit(f_mid + change[0]), hi = clamp_unit(f_mid + change[1]);
+    interval_add(value, change, change);
+    double lo = clamp_unit(change[0]), hi = clamp_unit(change[1]);
     r[0] = lo;
     r[1] = hi;
 }
 
+// The midpoint as half of each bound, so that it does not overflow.
+static double midpoint(const double *a) { return a[0] * 0.5 + a[1] * 0.5; }
+
 void interval_sin(const double *a, double *r) {
-    double m = (a[0] + a[1]) / 2;
+    double m = midpoint(a);
     mean_value_form(sin(m), cos(m), m, a, r);
 }
 
 void interval_cos(const double *a, double *r) {
-    double m = (a[0] + a[1]) / 2;
+    double m = midpoint(a);
     mean_value_form(cos(m), -sin(m), m, a, r);
 }

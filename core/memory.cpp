@@ -13,6 +13,8 @@ char *globalstart, *globalend;
 int error;
 int copy_submatrices;
 int use_global;
+frame_bounds outer_frames[max_outer_frames];
+int outer_frame_count;
 
 // Used when fewer than 32 bytes remain for the placeholder inside the area.
 static header spare_placeholder;
@@ -32,6 +34,12 @@ void memory_reset() {
     udftop = startlocal = endlocal = newram = ramstart;
     globalstart = startlocal;
     globalend = endlocal;
+    outer_frame_count = 0;
+}
+
+char *corrupt_chain(char *end) {
+    report_error(9, "Corrupt entry chain!\n");
+    return end;
 }
 
 void memory_set_end(char *end) {

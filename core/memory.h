@@ -117,6 +117,32 @@ inline int view_scalar_type(int view_type) {
 // entry + size, or null at or past newram.
 header *next_entry(header *h);
 
+// --- walks over regions of complete entries ------------------------------------
+
+// Reports a corrupt entry chain ("Corrupt entry chain!", error 9) and returns end,
+// so that the walk that met it stops.
+char *corrupt_chain(char *end);
+// Steps from the entry at p to the next one in a region of complete entries that
+// ends at end. A size below a header, not a multiple of 8 or reaching past end would
+// make the walk read what is no entry, or never end: it is reported as a corrupt
+// chain and end is returned. Every walk over a region of entries steps with this.
+inline char *next_in_region(char *p, char *end) {
+    int32_t size = reinterpret_cast<header *>(p)->size;
+    if (size >= 32 && (size & 7) == 0 && size <= end - p) return p + size;
+    return corrupt_chain(end);
+}
+
+// The frames of the calls in progress below the current one, outermost (the
+// command level) first: where each one's variables lie. Between them lie the
+// temporaries of the statements that made the calls, which may be half built (a
+// matrix literal, a udf being defined) and are never walked.
+struct frame_bounds {
+    char *start, *end;
+};
+const int max_outer_frames = 512;
+extern frame_bounds outer_frames[max_outer_frames];
+extern int outer_frame_count;
+
 // --- entry sizes -------------------------------------------------------------
 
 // Sizes are computed in 64 bits; -1 means the size cannot be represented at all.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include "core/complex_math.h"
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/operators.h"
@@ -35,11 +36,31 @@ void complex_multiply(const double *a, const double *b, double *r) {
     r[1] = im;
 }
 
+// (p + qi)/(c + si) = ((cp + sq) + (cq - sp)i)/(c^2 + s^2). Where the squares and
+// products could overflow or underflow, both operands are first scaled by powers
+// of two so that their largest parts lie in [1, 2), and the quotient is scaled back.
 void complex_divide(const double *a, const double *b, double *r) {
     double p = a[0], q = a[1], c = b[0], s = b[1];
+    double size_a = fmax(fabs(p), fabs(q)), size_b = fmax(fabs(c), fabs(s));
+    int shift = 0;
+    bool in_range = size_b >= 0x1p-500 && size_b <= 0x1p+500 && size_a <= 0x1p+500 &&
+                    (size_a >= 0x1p-500 || size_a == 0);
+    if (!in_range && std::isfinite(size_a) && std::isfinite(size_b) && size_b != 0) {
+        int exponent_a = size_a == 0 ? 0 : ilogb(size_a), exponent_b = ilogb(size_b);
+        p = scalbn(p, -exponent_a);
+        q = scalbn(q, -exponent_a);
+        c = scalbn(c, -exponent_b);
+        s = scalbn(s, -exponent_b);
+        shift = exponent_a - exponent_b;
+    }
     double norm = c * c + s * s;
-    r[0] = (c * p + s * q) / norm;
-    r[1] = (c * q - s * p) / norm;
+    double re = (c * p + s * q) / norm, im = (c * q - s * p) / norm;
+    if (shift != 0) {
+        re = scalbn(re, shift);
+        im = scalbn(im, shift);
+    }
+    r[0] = re;
+    r[1] = im;
 }
 
 static void complex_negate(const double *z, double *r) {
@@ -69,13 +90,40 @@ void real_power(const double *x, const double *y, double *r) {
     }
 }
 
+// Integer exponents up to this magnitude are computed by repeated multiplication,
+// so that for example (1+1i)^2 is 2i exactly.
+static const int power_by_multiplication_limit = 64;
+
+// z^n by squaring and multiplying; a negative n takes the reciprocal at the end.
+static void complex_integer_power(const double *z, int n, double *r) {
+    double base[2] = {z[0], z[1]}, result[2] = {1, 0};
+    unsigned k = n < 0 ? -n : n;
+    while (k != 0) {
+        if (k & 1) complex_multiply(result, base, result);
+        k >>= 1;
+        if (k != 0) complex_multiply(base, base, base);
+    }
+    if (n < 0) {
+        const double one[2] = {1, 0};
+        complex_divide(one, result, result);
+    }
+    r[0] = result[0];
+    r[1] = result[1];
+}
+
 void complex_power(const double *a, const double *b, double *r) {
     double z_re = a[0], z_im = a[1], w_re = b[0], w_im = b[1];
     if (fabs(z_re) < epsilon && fabs(z_im) < epsilon) {
         r[0] = r[1] = 0;
         return;
     }
-    double log_rho = log(sqrt(z_re * z_re + z_im * z_im)), theta = atan2(z_im, z_re);
+    if (w_im == 0 && fabs(w_re) <= power_by_multiplication_limit && w_re == trunc(w_re)) {
+        complex_integer_power(a, static_cast<int>(w_re), r);
+        return;
+    }
+    // ln rho from the accurate logarithm of the modulus, which neither overflows
+    // nor underflows and keeps its digits near |z| = 1.
+    double log_rho = complex_log_modulus(a), theta = atan2(z_im, z_re);
     // u + v i = w (ln rho + theta i)
     double u = w_re * log_rho - w_im * theta, v = w_re * theta + w_im * log_rho;
     double magnitude = exp(u);

@@ -13,7 +13,7 @@ static inline bool same_name(const char *a, const char *b) {
 
 // First entry in [from, to) with the given hash and name, or null.
 static header *find_in(char *from, char *to, const char *name, int32_t hash) {
-    for (char *p = from; p < to; p += entry(p)->size) {
+    for (char *p = from; p < to; p = next_in_region(p, to)) {
         header *h = entry(p);
         if (h->xor_hash == hash && same_name(h->name, name)) return h;
     }
@@ -38,7 +38,7 @@ static long cut_entry(header *h) {
 }
 
 void remove_variable(const char *name) {
-    for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
+    for (char *p = startlocal; p < endlocal; p = next_in_region(p, endlocal)) {
         if (strcmp(entry(p)->name, name) == 0) {
             endlocal -= cut_entry(entry(p));
             return;
@@ -47,7 +47,7 @@ void remove_variable(const char *name) {
 }
 
 void remove_udf(const char *name) {
-    for (char *p = ramstart; p < udftop; p += entry(p)->size) {
+    for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {
         if (strcmp(entry(p)->name, name) == 0) {
             shift_bounds_above_udfs(-cut_entry(entry(p)));
             return;
@@ -61,6 +61,10 @@ void shift_bounds_above_udfs(long shift) {
     endlocal += shift;
     globalstart += shift;  // the command-level bounds move with everything else
     globalend += shift;
+    for (int i = 0; i < outer_frame_count; i++) {
+        outer_frames[i].start += shift;
+        outer_frames[i].end += shift;
+    }
 }
 
 void clear_variables() {
@@ -81,15 +85,25 @@ void clear_variables() {
     }
 }
 
-void memory_report() {
-    output_format("ramstart : 0\nstartlocal : %ld\n", static_cast<long>(startlocal - ramstart));
-    output_format("endlocal : %ld\n", static_cast<long>(endlocal - ramstart));
-    output_format("newram   : %ld\n", static_cast<long>(newram - ramstart));
-    output_format("ramend   : %ld\n", static_cast<long>(ramend - ramstart));
-    for (char *p = ramstart; p < newram; p += entry(p)->size) {
+static void report_region(char *from, char *to) {
+    for (char *p = from; p < to; p = next_in_region(p, to)) {
         header *h = entry(p);
         output_format("%6ld : %16s, ", static_cast<long>(p - ramstart), h->name);
         output_format("size %6ld ", static_cast<long>(h->size));
         output_format("type %d\n", h->type);
     }
+}
+
+void memory_report() {
+    output_format("ramstart : 0\nstartlocal : %ld\n", static_cast<long>(startlocal - ramstart));
+    output_format("endlocal : %ld\n", static_cast<long>(endlocal - ramstart));
+    output_format("newram   : %ld\n", static_cast<long>(newram - ramstart));
+    output_format("ramend   : %ld\n", static_cast<long>(ramend - ramstart));
+    // The regions of complete entries: the udfs, the variables of each frame and
+    // the temporaries of the current statement. The temporaries of the statements
+    // that called the running functions may be half built and are not listed.
+    report_region(ramstart, udftop);
+    for (int i = 0; i < outer_frame_count; i++) report_region(outer_frames[i].start, outer_frames[i].end);
+    report_region(startlocal, endlocal);
+    report_region(endlocal, newram);
 }

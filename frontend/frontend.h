@@ -27,6 +27,8 @@ enum key_code_values {
 
 extern int text_columns;
 extern int graphics_char_width, graphics_char_height;
+// Lines of the graphics font that fit the window height (the PostScript text size).
+extern int graphics_font_lines;
 extern volatile sig_atomic_t interrupt_pending;
 extern int pending_key;
 extern int text_screen_shown;
@@ -56,14 +58,31 @@ double clock_seconds();
 // 1 once the keyboard has no more input for good (a script on standard input
 // has been read to its end); the line input then ends the session.
 int key_input_ended();
+// 1 when a person types the keys (at a terminal or in the window), 0 when a
+// script gives them.
+int key_interactive();
+// 1 when the keys come from a script rather than from a person at a keyboard: its
+// lines may be longer than a typed line, and a tab in it is a character.
+int key_from_script();
 void graphics_pixel_size(double *width, double *height);
 void mouse_click(double *x, double *y);
 
 // Files and the host.
+// Set by the fuzz target, which runs in a scratch directory of its own: the
+// working directory cannot be changed, no other program is run, and file names
+// may not leave the directory. Every command that opens a file asks
+// file_name_allowed first.
+extern int files_confined;
+// False, when files are confined, for a name with a directory part ("/" in it).
+bool file_name_allowed(const char *name);
 const char *dir_match_next(const char *pattern);
 const char *change_directory(const char *directory);
 int run_program(const char *program, const char *arguments);
 int memory_shrink(long bytes);
+// The data shipped with the program (help text, start-up file): beside an installed
+// binary in ../share/orven, else the data directory of the source tree it was built
+// from; "" when there is neither.
+const char *data_directory();
 
 // Colours.
 extern const int color_table[16][3];

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "frontend/frontend.h"
+#include "frontend/terminal/tty.h"
 
 const int color_table[16][3] = {
     {255, 255, 255}, {0, 0, 0},       {100, 0, 0},     {0, 100, 0},
@@ -69,15 +72,20 @@ const char *dir_match_next(const char *pattern) {
     return nullptr;
 }
 
+int files_confined;
+
+bool file_name_allowed(const char *name) { return !files_confined || !strchr(name, '/'); }
+
 const char *change_directory(const char *directory) {
     static char current[256];
-    int failed = chdir(directory);  // not reported: the caller shows where we are
+    int failed = files_confined ? 1 : chdir(directory);  // not reported: the caller shows where we are
     (void)failed;
     if (!getcwd(current, sizeof current)) return directory;
     return current;
 }
 
 int run_program(const char *program, const char *arguments) {
+    if (files_confined) return 1;
     if (!arguments) arguments = "";
     // The words are split before fork, so the child only calls exec.
     size_t length = strlen(arguments);
@@ -94,20 +102,61 @@ int run_program(const char *program, const char *arguments) {
     for (char *word = strtok(words, " \t"); word; word = strtok(nullptr, " \t")) argv[count++] = word;
     argv[count] = nullptr;
 
+    // A script on standard input is our program, not the child's: it reads nothing.
+    int input = isatty(STDIN_FILENO) ? -1 : open("/dev/null", O_RDONLY);
     fflush(stdout);  // keeps our buffered output ahead of the program's
+    int was_raw = tty_is_raw();  // the program gets the terminal as the user set it up
+    tty_cooked();
     pid_t child = fork();
     if (child == 0) {
+        if (input >= 0) dup2(input, STDIN_FILENO);
         execvp(program, argv);
         _exit(127);
     }
+    if (input >= 0) close(input);
     free(words);
     free(argv);
-    if (child < 0) return 1;
-    int status;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            child = -1;
+            break;
+        }
     }
+    if (was_raw) tty_raw();
+    if (child < 0) return 1;
+    // Ctrl-C at the terminal reached the program and us alike; it was meant for the program.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) interrupt_pending = 0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+static bool is_directory(const char *name) {
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+const char *data_directory() {
+    static char found[1024];
+    static int looked;
+    if (looked) return found;
+    looked = 1;
+    char program[900];
+    ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0) {
+        program[length] = 0;
+        char *slash = strrchr(program, '/');
+        if (slash) {
+            *slash = 0;
+            snprintf(found, sizeof found, "%s/../share/orven", program);
+            if (is_directory(found)) return found;
+        }
+    }
+#ifdef ORVEN_DATA_DIR
+    snprintf(found, sizeof found, "%s", ORVEN_DATA_DIR);
+    if (is_directory(found)) return found;
+#endif
+    found[0] = 0;
+    return found;
 }
 
 int memory_shrink(long bytes) { return bytes != 0; }

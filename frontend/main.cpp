@@ -11,6 +11,7 @@
 #include "frontend/terminal/terminal.h"
 #include "frontend/terminal/tty.h"
 #include "graphics/metafile.h"
+#include "session/help.h"
 #include "session/session.h"
 
 static startup_options options;
@@ -53,6 +54,7 @@ int main(int argc, char **argv) {
     // The window front end is not part of this version: the terminal serves
     // with or without -t.
     terminal_open();
+    load_help("help.txt");
     main_loop(argc - options.first_file, argv + options.first_file);
     return 0;
 }

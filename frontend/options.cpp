@@ -6,7 +6,7 @@
 #include "core/memory.h"
 #include "frontend/options.h"
 
-const char usage_text[] = "orven [-f FONT] [-g FONT] [-s KBYTES] [-x]\n [-geom GEOMETRY] [-d DISPLAY] [-0..15 COLOR] [-b] files\n";
+const char usage_text[] = "orven [-t] [-f FONT] [-g FONT] [-s KBYTES] [-x]\n [-geom GEOMETRY] [-d DISPLAY] [-0..15 COLOR] [-b] files\n";
 
 static const char *default_color_names[16] = {
     "White", "Black", "DarkGreen", "DarkBlue", "Blue", "SteelBlue", "Khaki", "Tan",

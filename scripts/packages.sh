@@ -17,4 +17,6 @@ ensure_packages() {
 }
 
 build_packages=(g++ cmake make)
-test_packages=(libgtest-dev python3 octave)
+test_packages=(libgtest-dev python3 octave python3-mpmath ghostscript librsvg2-bin python3-pil)
+# The fuzz target: clang and its runtime libraries (libFuzzer, the sanitizers).
+fuzz_packages=(clang libclang-rt-dev)

@@ -5,15 +5,20 @@
 #include "core/engine.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "numerics/accumulator.h"
 #include "numerics/data_files.h"
 #include "numerics/eigen_svd.h"
 #include "numerics/fft.h"
 #include "numerics/linear_systems.h"
+#include "numerics/minimisation_ode.h"
+#include "graphics/graphics_builtins.h"
 #include "numerics/random.h"
+#include "numerics/special_functions.h"
 #include "session/builtins.h"
 #include "session/general_builtins.h"
 #include "session/interaction.h"
 #include "session/print.h"
+#include "session/store.h"
 #include "session/udf.h"
 
 builtin_row builtin_table[] = {
@@ -111,6 +116,16 @@ builtin_row builtin_table[] = {
     // Linear systems, exact scalar products, polynomials.
     {"lu", 1, builtin_lu},
     {"lusolve", 2, builtin_lusolve},
+    {"accuload", 1, builtin_accuload1},
+    {"accuadd", 1, builtin_accuadd1},
+    {"accuload", 2, builtin_accuload2},
+    {"accuadd", 2, builtin_accuadd2},
+    {"residuum", 3, builtin_residuum},
+    {"accu", 0, builtin_accu},
+    {"accure", 0, builtin_accu},
+    {"accua", 0, builtin_accu},
+    {"accuim", 0, builtin_accuim},
+    {"accub", 0, builtin_accuim},
     {"char", 1, builtin_char},
     {"ascii", 1, builtin_ascii},
     {"printf", 2, builtin_printf},
@@ -131,6 +146,31 @@ builtin_row builtin_table[] = {
     {"argn", 0, builtin_argn},
     {"args", 0, builtin_args0},
     {"args", 1, builtin_args1},
+    // Special functions and distributions; minimisation and differential equations.
+    {"gamma", 1, builtin_gamma},
+    {"gammaln", 1, builtin_gammaln},
+    {"gamma", 2, builtin_gamma2},
+    {"betai1", 3, builtin_betai1},
+    {"besselj", 2, builtin_besselj},
+    {"bessely", 2, builtin_bessely},
+    {"besseli", 2, builtin_besseli},
+    {"besselk", 2, builtin_besselk},
+    {"besselallr", 2, builtin_besselallr},
+    {"besselmodallr", 2, builtin_besselmodallr},
+    {"normaldis", 1, builtin_normaldis},
+    {"invnormaldis", 1, builtin_invnormaldis},
+    {"tdis", 2, builtin_tdis},
+    {"invtdis", 2, builtin_invtdis},
+    {"chidis", 2, builtin_chidis},
+    {"fdis", 3, builtin_fdis},
+    {"fak", 1, builtin_fak},
+    {"logfak", 1, builtin_logfak},
+    {"bin", 2, builtin_bin},
+    {"logbin", 2, builtin_logbin},
+    {"brent", -1, builtin_brent},
+    {"nelder", -1, builtin_nelder},
+    {"runge1", -1, builtin_runge1},
+    {"runge2", -1, builtin_runge2},
     // Fourier transforms, binary data files, eigenvalues, SVD, Toeplitz and simplex.
     {"fft", 1, builtin_fft},
     {"ifft", 1, builtin_ifft},
@@ -165,6 +205,66 @@ builtin_row builtin_table[] = {
     {"getlongword", 0, builtin_getlongword0},
     {"getulongword", 1, builtin_getulongword},
     {"getulongword", 0, builtin_getulongword0},
+    // Graphics: 2-D plots, texts, bars, the plot settings and the svg export.
+    {"plot", 2, builtin_plot},
+    {"plot", 0, builtin_plot0},
+    {"mark", 2, builtin_mark},
+    {"plotarea", 2, builtin_plotarea},
+    {"setplot", 1, builtin_setplot},
+    {"frame", 0, builtin_frame},
+    {"window", 0, builtin_window0},
+    {"window", 1, builtin_window1},
+    {"text", 2, builtin_text},
+    {"ctext", 2, builtin_ctext},
+    {"rtext", 2, builtin_rtext},
+    {"vtext", 2, builtin_vtext},
+    {"vctext", 2, builtin_vctext},
+    {"vrtext", 2, builtin_vrtext},
+    {"vutext", 2, builtin_vutext},
+    {"vcutext", 2, builtin_vcutext},
+    {"vrutext", 2, builtin_vrutext},
+    {"textsize", 0, builtin_textsize},
+    {"bar", 1, builtin_bar},
+    {"mouse", 0, builtin_mouse},
+    {"pixel", 0, builtin_pixel},
+    {"scale", 1, builtin_scale},
+    {"pswindow", 1, builtin_pswindow},
+    {"color", 1, builtin_color},
+    {"framecolor", 1, builtin_framecolor},
+    {"textcolor", 1, builtin_textcolor},
+    {"wirecolor", 1, builtin_wirecolor},
+    {"huecolor", 1, builtin_huecolor},
+    {"barcolor", 1, builtin_barcolor},
+    {"fillcolor", 1, builtin_fillcolor},
+    {"linewidth", 1, builtin_linewidth},
+    {"huegrid", 1, builtin_huegrid},
+    {"markersize", 1, builtin_markersize},
+    {"scaling", 1, builtin_scaling},
+    {"keepsquare", 1, builtin_keepsquare},
+    {"twosides", 1, builtin_twosides},
+    {"holding", 0, builtin_holding0},
+    {"holding", 1, builtin_holding1},
+    {"linestyle", 1, builtin_linestyle},
+    {"markerstyle", 1, builtin_markerstyle},
+    {"barstyle", 1, builtin_barstyle},
+    {"style", 1, builtin_style},
+    {"svg", 1, builtin_svg},
+    // Graphics: 3-D surfaces, contours and densities.
+    {"view", 0, builtin_view0},
+    {"view", 1, builtin_view1},
+    {"meshfactor", 1, builtin_meshfactor},
+    {"project", 3, builtin_project},
+    {"mesh", 1, builtin_mesh},
+    {"meshbar", 1, builtin_meshbar},
+    {"wire", 3, builtin_wire},
+    {"solid", 3, builtin_solid3},
+    {"solid", 4, builtin_solid4},
+    {"solidhue", 4, builtin_solidhue},
+    {"contour", 2, builtin_contour},
+    {"density", 1, builtin_density},
+    // Saving and restoring the workspace.
+    {"store", 1, builtin_store},
+    {"restore", 1, builtin_restore},
     {nullptr, 0, nullptr},
 };
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include "frontend/frontend.h"
+#include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
+#include "session/files.h"
+#include "session/help.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 static void command_quit() { quit_flag = 1; }
@@ -56,27 +60,27 @@ static void command_cls() {
 // Rows with a null handler are recognised (stored udf text refers to their
 // positions in the sorted table) but not built into this version.
 command command_table[command_count] = {
-    {"break", 10, command_break}, {"cd", 22, nullptr},
+    {"break", 10, command_break}, {"cd", 22, command_cd},
     {"clear", 17, command_clear}, {"clg", 18, command_clg},
-    {"cls", 19, command_cls}, {"comment", 22, nullptr},
-    {"comments", 22, command_comments}, {"dir", 22, nullptr},
-    {"do", 22, command_do}, {"dump", 22, nullptr},
+    {"cls", 19, command_cls}, {"comment", 22, command_comment},
+    {"comments", 22, command_comments}, {"dir", 22, command_dir},
+    {"do", 22, command_do}, {"dump", 22, command_dump},
     {"else", 15, command_else}, {"elseif", 16, command_elseif},
     {"end", 9, command_end}, {"endif", 14, command_endif},
-    {"exec", 20, nullptr}, {"for", 8, command_for},
+    {"exec", 20, command_exec}, {"for", 8, command_for},
     {"forget", 21, command_forget}, {"function", 6, command_function},
-    {"global", 22, command_global}, {"help", 22, nullptr},
-    {"hexdump", 22, nullptr}, {"hold", 3, nullptr},
-    {"if", 12, command_if}, {"list", 22, nullptr},
-    {"listvar", 22, nullptr}, {"load", 5, nullptr},
+    {"global", 22, command_global}, {"help", 22, command_help},
+    {"hexdump", 22, command_hexdump}, {"hold", 3, command_hold},
+    {"if", 12, command_if}, {"list", 22, command_list},
+    {"listvar", 22, command_listvar}, {"load", 5, command_load},
     {"loop", 11, command_loop}, {"memorydump", 22, command_memorydump},
-    {"meta", 22, nullptr}, {"notebook", 22, nullptr},
-    {"output", 22, command_output}, {"path", 22, nullptr},
-    {"postscript", 22, nullptr}, {"prompt", 22, command_prompt},
-    {"quit", 2, command_quit}, {"remove", 22, nullptr},
+    {"meta", 22, command_meta}, {"notebook", 22, command_notebook},
+    {"output", 22, command_output}, {"path", 22, command_path},
+    {"postscript", 22, command_postscript}, {"prompt", 22, command_prompt},
+    {"quit", 2, command_quit}, {"remove", 22, command_remove},
     {"repeat", 13, command_repeat}, {"return", 7, command_return},
-    {"shg", 4, nullptr}, {"trace", 22, nullptr},
-    {"type", 22, nullptr}, {"useglobal", 22, command_useglobal},
+    {"shg", 4, command_shg}, {"trace", 22, command_trace},
+    {"type", 22, command_type}, {"useglobal", 22, command_useglobal},
 };
 
 void sort_commands() {

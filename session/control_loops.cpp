@@ -95,7 +95,7 @@ bool word_follows(const char *word) {
 // The counter entry of a for loop in the current frame, or null when the body
 // removed it (a nested for of the same name does). The loop hashes its name once.
 header *frame_counter(const char *name, int32_t hash) {
-    for (char *p = startlocal; p < endlocal; p += entry(p)->size) {
+    for (char *p = startlocal; p < endlocal; p = next_in_region(p, endlocal)) {
         header *h = entry(p);
         if (h->xor_hash == hash && memcmp(h->name, name, 16) == 0) return (h->flags & flag_loop_counter) ? h : nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "session/control.h"
 #include "session/session.h"
+#include "session/tracer.h"
 
 // Steps through the stored text to just after the next command token and returns
 // its code; -1 at the end mark. udf_line follows the lines passed.
@@ -52,9 +53,22 @@ static void skip_to_closing(bool (*opens)(int code), int closing, const char *mi
     }
 }
 
-void skip_to_end() { skip_to_closing(opens_loop, code_end, "End missing!\n"); }
+static void skip_past_endif() { skip_to_closing(opens_if, code_endif, "Endif missing, searching for endif!\n"); }
 
-void skip_to_endif() { skip_to_closing(opens_if, code_endif, "Endif missing, searching for endif!\n"); }
+// While tracing, the line where a search stopped is shown before it runs on.
+static void trace_reached_line() {
+    if (!error && trace_mode > 0) trace_line(udf_line);
+}
+
+void skip_to_end() {
+    skip_to_closing(opens_loop, code_end, "End missing!\n");
+    trace_reached_line();
+}
+
+void skip_to_endif() {
+    skip_past_endif();
+    trace_reached_line();
+}
 
 int skip_to_else() {
     char *search_line = udf_line;
@@ -66,9 +80,10 @@ int skip_to_else() {
             return 0;
         }
         if (code == code_if) {
-            skip_to_endif();
+            skip_past_endif();  // a nested if, passed over unseen
             if (error) return 0;
         } else if (code == code_endif || code == code_else) {
+            trace_reached_line();
             return 0;
         } else if (code == code_elseif) {
             return 1;

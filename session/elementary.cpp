@@ -19,6 +19,7 @@ static double real_log(double x) { return log(x); }
 static double real_sqrt(double x) { return sqrt(x); }
 
 // Complex elements z = x + iy. Results go through locals, so r may be z itself.
+// Where a result differs from the plain formula, the comment says why.
 
 static void complex_sin(const double *z, double *r) {
     double x = z[0], y = z[1];
@@ -34,72 +35,76 @@ static void complex_cos(const double *z, double *r) {
     r[1] = im;
 }
 
+// tan z = -i tanh(iz). The quotient of sin z and cos z overflows to inf/inf for
+// |Im z| beyond about 710; with t = tan x, s = sinh y and cosh y = sqrt(1 + s^2),
+// tan z = (t (1 + s^2) + i s cosh y (1 + t^2)) / (1 + (1 + t^2) s^2), and beyond
+// |y| = 22 the imaginary part is +-1 to the last digit.
 static void complex_tan(const double *z, double *r) {
-    double s[2], c[2];
-    complex_sin(z, s);
-    complex_cos(z, c);
-    complex_divide(s, c, r);
-}
-
-// q = ((1 - y) + ix) / ((1 + y) - ix); atan z = arg(q)/2 - i ln|q|/2.
-static void complex_atan(const double *z, double *r) {
     double x = z[0], y = z[1];
-    double numerator[2] = {1 - y, x}, denominator[2] = {1 + y, -x}, q[2];
-    complex_divide(numerator, denominator, q);
-    double re = atan2(q[1], q[0]) / 2, im = -(log(complex_modulus(q)) / 2);
+    double re, im;
+    if (fabs(y) > 22) {
+        re = 4 * sin(x) * cos(x) * exp(-2 * fabs(y));
+        im = copysign(1.0, y);
+    } else {
+        double t = tan(x), beta = 1 + t * t, s = sinh(y), rho = sqrt(1 + s * s);
+        double denominator = 1 + beta * s * s;
+        re = t / denominator;
+        im = beta * rho * s / denominator;
+    }
     r[0] = re;
     r[1] = im;
 }
 
+// e^x (cos y + i sin y); a zero y keeps a zero imaginary part also when e^x
+// overflows (inf times 0 would be NaN).
 static void complex_exp(const double *z, double *r) {
     double x = z[0], y = z[1];
     double scale = exp(x);
     r[0] = scale * cos(y);
-    r[1] = scale * sin(y);
+    r[1] = y == 0 ? y : scale * sin(y);
 }
 
+// ln|z| + i atan2(y, x), ln|z| without overflow and with its digits near |z| = 1.
 static void complex_log(const double *z, double *r) {
-    double re = log(complex_modulus(z)), im = atan2(z[1], z[0]);
+    double re = complex_log_modulus(z), im = atan2(z[1], z[0]);
     r[0] = re;
     r[1] = im;
 }
 
-// The principal root: sqrt|z| (cos(theta/2) + i sin(theta/2)), theta = arg z.
+// The principal root. Instead of sqrt|z| (cos(theta/2) + i sin(theta/2)), with
+// t = sqrt((|x| + |z|)/2): t + i y/(2t) for x >= 0, |y|/(2t) +- i t for x < 0, the
+// sign that of y (so the cut keeps the side atan2 gives it, and the real part is
+// exactly 0 on the negative real axis). Very large and very small z are scaled by
+// an even power of two first.
 static void complex_sqrt(const double *z, double *r) {
-    double root = sqrt(complex_modulus(z)), half_angle = atan2(z[1], z[0]) / 2;
-    r[0] = root * cos(half_angle);
-    r[1] = root * sin(half_angle);
-}
-
-// w = sqrt(1 - z^2), shared by asin and acos.
-static void complement_root(const double *z, double *w) {
-    double square[2];
-    complex_multiply(z, z, square);
-    double one_minus[2] = {1 - square[0], -square[1]};
-    complex_sqrt(one_minus, w);
-}
-
-// arg t - i ln|t|, the common last step of asin and acos.
-static void arg_minus_i_log(const double *t, double *r) {
-    double re = atan2(t[1], t[0]), im = -log(complex_modulus(t));
-    r[0] = re;
-    r[1] = im;
-}
-
-// asin z = arg(iz + w) - i ln|iz + w|.
-static void complex_asin(const double *z, double *r) {
-    double w[2];
-    complement_root(z, w);
-    double t[2] = {-z[1] + w[0], z[0] + w[1]};
-    arg_minus_i_log(t, r);
-}
-
-// acos z = arg(z + iw) - i ln|z + iw|.
-static void complex_acos(const double *z, double *r) {
-    double w[2];
-    complement_root(z, w);
-    double t[2] = {z[0] - w[1], z[1] + w[0]};
-    arg_minus_i_log(t, r);
+    double x = z[0], y = z[1];
+    if (x == 0 && y == 0) {
+        r[0] = 0;
+        r[1] = y;
+        return;
+    }
+    double size = fmax(fabs(x), fabs(y)), unscale = 1;
+    if (size > 0x1p+1000) {
+        x *= 0x1p-4;
+        y *= 0x1p-4;
+        unscale = 0x1p+2;
+    } else if (size < 0x1p-1000) {
+        x *= 0x1p+600;
+        y *= 0x1p+600;
+        unscale = 0x1p-300;
+    }
+    double scaled[2] = {x, y};
+    double t = sqrt(0.5 * (fabs(x) + complex_modulus(scaled)));
+    double re, im;
+    if (x >= 0) {
+        re = t;
+        im = y / (2 * t);
+    } else {
+        re = fabs(y) / (2 * t);
+        im = copysign(t, y);
+    }
+    r[0] = re * unscale;
+    r[1] = im * unscale;
 }
 
 void builtin_sin(header *first) {

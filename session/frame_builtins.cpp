@@ -12,7 +12,7 @@ void builtin_index(header *) { push_real(loop_index, ""); }
 // from 1). A reference stays a reference, so the caller's variable is passed on.
 static void push_arguments(int from) {
     char *p = startlocal;
-    for (int position = 1; position < from && p < endlocal; position++) p += entry(p)->size;
+    for (int position = 1; position < from && p < endlocal; position++) p = next_in_region(p, endlocal);
     for (int position = from; position <= arg_total && p < endlocal; position++) {
         header *argument = entry(p);
         if (argument->size > ramend - newram) {
@@ -28,7 +28,7 @@ static void push_arguments(int from) {
             copy->xor_hash = 0;
         }
         copy->flags &= ~flag_loop_counter;
-        p += argument->size;
+        p = next_in_region(p, endlocal);
     }
 }
 

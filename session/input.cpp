@@ -3,6 +3,7 @@
 #include <cstring>
 #include "frontend/frontend.h"
 #include "session/session.h"
+#include "session/tracer.h"
 
 void next_line() {
     // A string being evaluated (or an answer to input) has no next line, also when
@@ -16,8 +17,12 @@ void next_line() {
     }
     if (run_state != 0) {
         scan_pos = const_cast<char *>(after_stored_line(scan_pos));
-        if (*scan_pos == token_end) run_state = 0;  // the body ran off its end
-        else udf_line = scan_pos;
+        if (*scan_pos == token_end) {
+            run_state = 0;  // the body ran off its end
+            return;
+        }
+        udf_line = scan_pos;
+        if (trace_mode > 0) trace_line(scan_pos);
         return;
     }
     if (trace_mode == -1) trace_mode = 1;
@@ -79,7 +84,9 @@ void read_file_line(char *buffer) {
         }
         if (first != '$' && first != '>') continue;  // stored output of an earlier run
         output_line(buffer);
-        if (prompt_on && buffer[1]) {
+        // A script gives no keys to wait for: its next bytes are statements, not
+        // answers, so a notebook runs through without stopping.
+        if (prompt_on && buffer[1] && key_interactive()) {
             int code;
             key_wait(&code);
             if (code == key_escape) {

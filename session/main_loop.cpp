@@ -1,7 +1,9 @@
 // session/main_loop.cpp — the session's global state, start-up of the
 // interpreter (banner, start-up line) and the loop of statements until quit.
+#include <cstdlib>
 #include <cstring>
 #include "frontend/frontend.h"
+#include "numerics/accumulator.h"
 #include "session/builtins.h"
 #include "session/session.h"
 #include "session/udf.h"
@@ -41,10 +43,11 @@ void report_interrupt(int code, const char *message) {
 char arg_names[20][8];
 int32_t arg_hashes[20];
 
-// Builds "wait(1); load "orven.cfg";" and one load statement per file argument.
-// A file argument that would not fit the line is not loaded, and says so.
+// Builds "load "orven.cfg";" and one load statement per file argument. A file
+// argument that would not fit the line is not loaded, and says so. No wait comes
+// first: the prompt is due at once, and a wait would take the first key typed.
 static void build_startup_line(int argc, char **argv) {
-    strcpy(input_line, "wait(1); load \"orven.cfg\";");
+    strcpy(input_line, "load \"orven.cfg\";");
     size_t used = strlen(input_line);
     for (int i = 0; i < argc; i++) {
         size_t needed = strlen(argv[i]) + 10;  // blank, load, blank, two quotes, ";"
@@ -57,26 +60,35 @@ static void build_startup_line(int argc, char **argv) {
     scan_pos = input_line;
 }
 
-void main_loop(int argc, char **argv) {
+void session_start(int argc, char **argv) {
     output_format("This is ORVEN, Version %s.\n\nType help(Return) for help.\nEnter command: (%ld Bytes free.)\n\n",
                   orven_version, static_cast<long>(ramend - ramstart));
     memory_reset();
     epsilon = global_epsilon = 2.220446049250313e-12;
     sort_builtins();
     sort_commands();
+    accu_reset();
     for (int i = 0; i < 20; i++) {
         snprintf(arg_names[i], sizeof arg_names[i], "arg%d", i + 1);
         arg_hashes[i] = name_hash(arg_names[i]);
     }
     memset(fkey_text, 0, sizeof fkey_text);
     build_startup_line(argc, argv);
+    for (int i = 0; i < path_count; i++) free(path_list[i]);  // a session started anew
     path_list[0] = strdup(".");
     path_count = 1;
-    while (!quit_flag) {
-        globalstart = startlocal;
-        globalend = endlocal;
-        user_interrupt = 0;
-        do_statement();
-        if (trace_mode < 0) trace_mode = 0;
-    }
+    quit_flag = 0;
+}
+
+void session_step() {
+    globalstart = startlocal;
+    globalend = endlocal;
+    user_interrupt = 0;
+    do_statement();
+    if (trace_mode < 0) trace_mode = 0;
+}
+
+void main_loop(int argc, char **argv) {
+    session_start(argc, argv);
+    while (!quit_flag) session_step();
 }

@@ -1,5 +1,6 @@
 // session/print.cpp — one number in its field (real, complex, interval) in the
 // current number format or as a fraction, and print_value for any value.
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include "session/print.h"
@@ -14,9 +15,32 @@ static bool in_normal_range(double magnitude) {
 }
 
 // The normal rule: non-zero numbers outside the normal range use range_format.
+// A NaN is "NaN" whatever its sign bit (the C library would write "-nan" for some).
 static void put_number(int piece, double x) {
-    if (x != 0 && !in_normal_range(std::fabs(x))) output_padded(piece, range_format, x);
+    if (x != x) output_padded(piece, "NaN");
+    else if (x != 0 && !in_normal_range(std::fabs(x))) output_padded(piece, range_format, x);
     else output_padded(piece, normal_format, x);
+}
+
+// The text of x in the format, rounded toward minus infinity (downward) or plus
+// infinity at the last digit shown: the formatting follows the rounding mode.
+static void format_directed(char *text, size_t size, const char *format, double x, bool downward) {
+    int saved = fegetround();
+    fesetround(downward ? FE_DOWNWARD : FE_UPWARD);
+    snprintf(text, size, format, x);
+    fesetround(saved);
+}
+
+// An interval end by the normal rule, rounded outward.
+static void put_bound(double x, bool lower) {
+    if (x != x) {
+        output_padded(field_more, "NaN");
+        return;
+    }
+    char text[64];
+    format_directed(text, sizeof text, x != 0 && !in_normal_range(std::fabs(x)) ? range_format : normal_format, x,
+                    lower);
+    output_padded(field_more, "%s", text);
 }
 
 // x as a fraction within frac_tolerance; false, with nothing collected, when the
@@ -27,6 +51,7 @@ static bool put_fraction(int piece, double x) {
         return true;
     }
     int32_t num, den;
+    if (x != x) return false;
     if (rational_approx(std::fabs(x), &num, &den, frac_tolerance) != 0) return false;
     output_padded(piece, "%s", x < 0 ? "-" : "");
     if (den < 2) output_padded(field_more, "%ld", static_cast<long>(num));
@@ -46,7 +71,7 @@ void print_complex(double re, double im) {
         if (!put_fraction(field_more, std::fabs(im))) put_number(field_more, std::fabs(im));
     } else {
         put_number(field_start, re);
-        output_padded(field_more, "%s", im >= 0 ? "+" : "-");
+        output_padded(field_more, "%s", im < 0 ? "-" : "+");  // "+NaN" whatever the sign bit
         put_number(field_more, std::fabs(im));
     }
     output_padded(2 * field_width, "i ");
@@ -66,19 +91,22 @@ static int interval_digits(double lo, double hi) {
     return static_cast<int>(digits);
 }
 
+// The lower end is rounded down and the upper end up at the digits shown, so that
+// the printed interval encloses the stored one.
 void print_interval(double lo, double hi) {
     int digits = interval_digits(lo, hi);
     output_padded(field_start, "~");
     if (digits > 0) {
-        char format[16];
+        char format[16], text[64];
         snprintf(format, sizeof format, "%%0.%dg", digits);
-        output_padded(field_more, format, lo);
-        output_padded(field_more, ",");
-        output_padded(field_more, format, hi);
+        format_directed(text, sizeof text, format, lo, true);
+        output_padded(field_more, "%s,", text);
+        format_directed(text, sizeof text, format, hi, false);
+        output_padded(field_more, "%s", text);
     } else {
-        put_number(field_more, lo);
+        put_bound(lo, true);
         output_padded(field_more, ",");
-        put_number(field_more, hi);
+        put_bound(hi, false);
     }
     output_padded(interval_width, "~ ");
 }

@@ -49,7 +49,16 @@ inline const char *after_stored_line(const char *p) {
 
 extern const char orven_version[];
 void main_loop(int argc, char **argv);
+// The parts of main_loop: the banner and the start-up line, then one command-level
+// statement per step until quit_flag is set.
+void session_start(int argc, char **argv);
+void session_step();
+// The statement step. Every recursion of it (loops, ifs, function calls) goes
+// through the nesting guard of the evaluator.
 int do_statement();
+// Called after every statement at any level, when set (the fuzz target and tests
+// check the memory area there).
+extern void (*statement_done_hook)();
 int find_command();
 void do_assignment(header *first);
 void print_error_context(const char *position);

@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "session/print.h"
 #include "session/session.h"
+#include "session/store.h"
 
 // Drops the rest of the input line after an error.
 static void discard_line() {
@@ -57,7 +58,25 @@ static header *plain_assignment_target() {
     return variable ? push_reference_to(variable) : push_reference(nullptr, name);
 }
 
+void (*statement_done_hook)();
+
+static int statement_step();
+
 int do_statement() {
+    // Loops, ifs and calls run their statements through here: one guard for all of
+    // them, the one that the evaluator's recursion has.
+    if (nesting_too_deep()) {
+        // Nothing of this line can run; the error unwinds every level.
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return 0;
+    }
+    int code = statement_step();
+    if (statement_done_hook) statement_done_hook();
+    return code;
+}
+
+static int statement_step() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
@@ -72,17 +91,22 @@ int do_statement() {
     if ((*scan_pos == token_command || run_state == 0) && find_command()) {
         if (error) {
             fail_statement();
+            restore_finish();
             return 0;
         }
         newram = endlocal;
+        restore_finish();  // a command may evaluate an expression that restores
         return command_code;
     }
     header *first = plain_assignment_target();
     if (!first) first = parse_expression();
     if (error) {
         fail_statement();
+        restore_finish();  // a restore earlier in the statement still happens
         return 0;
     }
+    // The stack the value was computed on is gone: it is not printed.
+    if (restore_finish()) return 0;
     if (reinterpret_cast<char *>(first) >= newram) {
         // An expression without a value (args() when there is nothing to pass on).
         if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;

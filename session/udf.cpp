@@ -30,7 +30,7 @@ udf_parameter *next_parameter(udf_parameter *p) {
 
 header *find_udf(const char *name) {
     int32_t hash = name_hash(name);
-    for (char *p = ramstart; p < udftop; p += entry(p)->size) {
+    for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {
         header *h = entry(p);
         if (h->type != T_UDF) break;
         if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;

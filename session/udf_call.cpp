@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "frontend/frontend.h"
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 namespace {
@@ -138,6 +139,12 @@ void call_udf(header *udf, header *first, int n, int m) {
         globalstart = startlocal;
         globalend = endlocal;
     }
+    if (outer_frame_count == max_outer_frames) {
+        report_error(1, "To many recursions!\n");
+        output_format("Error in function %s\n", name);
+        return;
+    }
+    outer_frames[outer_frame_count++] = {startlocal, endlocal};
     udf_frames++;
     call_state saved = save_call_state();
     arg_total = n;
@@ -159,10 +166,14 @@ void call_udf(header *udf, header *first, int n, int m) {
 
     bool reported = false;
     if (++call_depth > max_call_depth) report_error(1, "To many recursions!\n");
-    else reported = run_body(first, name);
+    else {
+        if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
+        reported = run_body(first, name);
+    }
 
     call_depth--;
     udf_frames--;
+    outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
     current_udf = saved.current_udf;

@@ -2,6 +2,7 @@
 // in the caller's frame), global, useglobal and forget.
 #include <cstring>
 #include "session/session.h"
+#include "session/tracer.h"
 #include "session/udf.h"
 
 // The values after the word are evaluated by the call that runs the body.
@@ -32,6 +33,7 @@ void command_do() {
     run_state = 1;
     running_macro = 1;
     call_depth++;
+    if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
     run_statements();
     call_depth--;
     if (error) output_format("Error in function %s\n", name);
@@ -48,12 +50,17 @@ void command_do() {
 }
 
 // The first variable of the name among the command-level variables and the frames
-// of the calling udfs.
+// of the calling udfs. Only the variables of each frame are looked at: the
+// temporaries between the frames may be half built.
 static header *outer_variable(const char *name) {
     int32_t hash = name_hash(name);
-    for (char *p = udftop; p < startlocal; p += entry(p)->size) {
-        header *h = entry(p);
-        if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+    for (int i = 0; i < outer_frame_count; i++) {
+        char *end = outer_frames[i].end;
+        for (char *p = outer_frames[i].start; p < end; p = next_in_region(p, end)) {
+            header *h = entry(p);
+            if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+        }
+        if (error) return nullptr;
     }
     return nullptr;
 }

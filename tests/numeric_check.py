@@ -31,22 +31,29 @@ def run_orven(orven, setup, queries, memory_kb=16384):
     with tempfile.TemporaryDirectory() as work:
         out = subprocess.run([os.path.abspath(orven), "-t", "-s", str(memory_kb)], input=text.encode(), stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, cwd=work, timeout=600).stdout.decode()
-    results, current = {}, None
+    # a query over several lines is echoed line by line, each after a prompt
+    # (queries may share their first line; they come in order)
+    first_lines = {}
+    for index, q in enumerate(queries):
+        first_lines.setdefault(q.split("\n")[0], []).append(index)
+    results, current, continued = {}, None, False
     for line in out.splitlines():
         if line.startswith(">"):
-            current = line[1:].strip()
-            if current in queries:
-                results[current] = []
-            else:
-                current = None
+            text = line[1:].strip()
+            if not continued:
+                waiting = first_lines.get(text)
+                current = waiting.pop(0) if waiting else None
+                if current is not None:
+                    results[current] = []
+            continued = text.endswith("..")
         elif current is not None and not line.startswith("Column"):
             if "error" in line.lower() or "wrong" in line.lower() or "!" in line:
-                sys.exit("orven reported a failure for %s: %s" % (current, line))
+                sys.exit("orven reported a failure for %s: %s" % (queries[current][:300], line))
             results[current] += [float(t) for t in NUMBER.findall(line)]
-    missing = [q for q in queries if q not in results]
+    missing = [q for index, q in enumerate(queries) if index not in results]
     if missing:
         sys.exit("orven printed nothing for " + missing[0] + "\n" + out[-3000:])
-    return [results[q] for q in queries]
+    return [results[index] for index in range(len(queries))]
 
 
 def find_peer():

@@ -4,7 +4,7 @@
 # "-" for no output at all).
 set -u
 orven=$(realpath "$1")
-usage="orven [-f FONT] [-g FONT] [-s KBYTES] [-x]"
+usage="orven [-t] [-f FONT] [-g FONT] [-s KBYTES] [-x]"
 rows=(
   "|0|(1048576 Bytes free.)"
   "-s 10|0|(65536 Bytes free.)"

@@ -103,7 +103,73 @@ def input_ctrl_d():
         s.close()
 
 
+def startup_keys_kept():
+    # Typed before the first prompt could appear: no key may be lost, and none is
+    # echoed twice.
+    s = PtySession(ORVEN)
+    try:
+        s.send(b"123+1\r")
+        s.expect(b"\n>123+1\n", "the line typed during start-up, after the prompt")
+        s.expect(value_line(124), "its value")
+        s.prompt()
+        s.send(b"quit\r")
+        s.expect_exit_zero()
+    finally:
+        s.close()
+
+
+SPIN = b"function spin(seconds)\rt=time(); repeat; if time()-t>seconds; break; endif; end\rreturn 1\rendfunction\r"
+
+
+def define_spin(s):
+    s.send(SPIN)
+    s.expect(b"$endfunction\n>", "the definition and the next prompt")
+    s.wait_raw()
+
+
+def escape_stops_function(s):
+    define_spin(s)
+    s.send(b"spin(1000)\r")
+    s.expect(b"spin(1000)\n", "the call")
+    time.sleep(0.2)  # the loop is running; Escape must not wait for it to end
+    s.send(ESC)
+    s.expect(b"User interrupted", "the interruption by Escape")
+
+
+def keys_kept_while_running(s):
+    define_spin(s)
+    s.send(b"spin(0.5)\r")
+    s.expect(b"spin(0.5)\n", "the call")
+    s.send(b"6*7\r")  # typed while the loop runs, which looks for Escape meanwhile
+    s.expect(value_line(1), "the result of spin")
+    s.expect(b">6*7\n", "the type-ahead on the next line")
+    s.expect(value_line(42), "its value")
+
+
+def notebook_prompted(s):
+    with open(os.path.join(s.directory, "nb.ovn"), "w") as f:
+        f.write(">x=1\n>y=2\n")
+    s.send(b'notebook "nb"\r')
+    s.expect(b">x=1\n", "the first notebook line")
+    s.wait_raw()
+    s.send(b"\r")  # any key but Escape runs the line
+    s.expect(value_line(1), "the first line's value")
+    s.expect(b">y=2\n", "the second notebook line")
+    s.send(ESC)  # ends the notebook before its line runs
+    s.expect(b">", "the prompt after the notebook")
+    s.wait_raw()
+    s.send(b"x\r")
+    s.expect(value_line(1), "x, set by the notebook")
+    s.prompt()
+    s.send(b"y\r")
+    s.expect(b"Variable y not defined!", "y, never set")
+
+
 CASES = [
+    ("startup_keys_kept", startup_keys_kept),
+    ("escape_stops_running_function", session_case(escape_stops_function)),
+    ("keys_kept_while_function_runs", session_case(keys_kept_while_running)),
+    ("notebook_waits_for_key_escape_ends", session_case(notebook_prompted)),
     ("key_character", session_case(key_gives(b"x", ord("x")))),
     ("key_up", session_case(key_gives(UP, 1))),
     ("key_enter", session_case(key_gives(b"\r", 10))),

@@ -3,6 +3,7 @@
 # everything it prints with TOPIC.out. Optional files beside it:
 #   TOPIC.args    extra command-line words (one line, split as the shell splits)
 #   TOPIC.status  the expected exit status (default 0)
+#   TOPIC.files/  files copied into the working directory before the run
 # With UPDATE=1 the expected output is rewritten from the actual one.
 set -u
 orven=$(realpath "$1") dir=$(realpath "$2") topic=$3
@@ -13,6 +14,7 @@ if [ -f "$dir/$topic.args" ]; then read -r -a args < "$dir/$topic.args"; fi
 expected_status=0
 if [ -f "$dir/$topic.status" ]; then expected_status=$(cat "$dir/$topic.status"); fi
 # A directory of its own, so that no start-up file or output file is shared.
+if [ -d "$dir/$topic.files" ]; then cp -R "$dir/$topic.files/." "$work/"; fi
 (cd "$work" && exec "$orven" -t "${args[@]}" < "$dir/$topic.ov" > "$work/actual" 2>&1)
 status=$?
 if [ "${UPDATE:-0}" = 1 ]; then

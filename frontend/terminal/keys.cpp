@@ -4,6 +4,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/select.h>
 #include <unistd.h>
 #include "frontend/frontend.h"
@@ -168,13 +169,48 @@ int key_wait(int *code) {
     return character;
 }
 
-// Never reads: in a script the input is the program, and at a terminal the type-ahead
-// belongs to the next line.
+// How often a running computation looks at the terminal: soon enough that Escape
+// acts at once, seldom enough that a loop does not spend its time in system calls.
+const double escape_check_interval = 0.02;
+static double next_escape_check;
+
+// Appends what the terminal holds now to the input buffer, without waiting.
+static void take_waiting_bytes() {
+    if (input_at_end) return;
+    if (input_next > 0) {  // room at the end: the bytes already taken go
+        memmove(input_bytes, input_bytes + input_next, static_cast<size_t>(input_count - input_next));
+        input_count -= input_next;
+        input_next = 0;
+    }
+    if (input_count == static_cast<int>(sizeof input_bytes) || input_wait(0) != 1) return;
+    ssize_t got = read(STDIN_FILENO, input_bytes + input_count, sizeof input_bytes - static_cast<size_t>(input_count));
+    if (got > 0) input_count += static_cast<int>(got);
+}
+
+// In a script nothing is read: the input is the program. At a terminal an Escape key
+// among the keys typed since is taken out and reported; every other key stays in
+// the buffer for the next read, so type-ahead reaches the next line whole.
 int key_check_escape() {
     pending_key = 0;
-    if (!interrupt_pending) return 0;
-    interrupt_pending = 0;
-    return key_escape;
+    if (interrupt_pending) {
+        interrupt_pending = 0;
+        return key_escape;
+    }
+    if (!tty_interactive || input_ended) return 0;
+    double now = clock_seconds();
+    if (now < next_escape_check) return 0;
+    next_escape_check = now + escape_check_interval;
+    tty_raw();  // keys arrive one by one, not only with Return
+    take_waiting_bytes();
+    for (int i = input_next; i < input_count; i++) {
+        if (input_bytes[i] != 27) continue;
+        bool sequence = i + 1 < input_count && (input_bytes[i + 1] == '[' || input_bytes[i + 1] == 'O');
+        if (sequence) continue;  // a cursor or function key, typed ahead
+        memmove(input_bytes + i, input_bytes + i + 1, static_cast<size_t>(input_count - i - 1));
+        input_count--;
+        return key_escape;
+    }
+    return 0;
 }
 
 int key_poll() {
@@ -249,3 +285,15 @@ void wait_seconds(double seconds, int *key) {
 }
 
 int key_input_ended() { return input_ended; }
+
+int key_from_script() { return !tty_interactive; }
+
+void terminal_input_restart() {
+    input_next = input_count = 0;
+    input_at_end = input_ended = line_open = 0;
+    key_decoder_reset(&decoder);
+    interrupt_pending = 0;
+    pending_key = 0;
+}
+
+int key_interactive() { return tty_interactive; }

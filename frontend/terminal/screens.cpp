@@ -4,6 +4,8 @@
 #include "frontend/frontend.h"
 
 int graphics_char_width = 8, graphics_char_height = 8;
+// As many as make exported texts 30 units high, a comfortable size on a page.
+int graphics_font_lines = 34;
 int text_screen_shown = 1;
 
 void show_text_screen() { text_screen_shown = 1; }

@@ -9,3 +9,7 @@ void terminal_open();
 // Restores the terminal's own settings, shows the cursor and flushes the output. Runs
 // by itself at normal exit; calling it earlier does no harm.
 void terminal_close();
+// Forgets everything read from standard input so far, and that it ended: the next
+// key comes from whatever standard input is now (the fuzz target puts each input
+// there in turn).
+void terminal_input_restart();

@@ -149,4 +149,5 @@ void terminal_open() {
         install(SIGCONT, on_continue, SA_RESTART);
     }
     atexit(terminal_close);
+    tty_raw();  // keys typed during start-up wait, unechoed, for the first prompt
 }

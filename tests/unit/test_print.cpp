@@ -299,10 +299,12 @@ TEST_F(PrintTest, IntervalFields) {
         // Digits from the magnitude and the width: 0 - (-1) + 2 = 3.
         {1.1, 1.2, "~1.1,1.2~"},
         {-1.2, -1.1, "~-1.2,-1.1~"},
-        {3.14159, 3.14162, "~3.14159,3.14162~"},  // 0 - (-4) + 2 = 6
+        // 0 - (-4) + 2 = 6; the lower end is rounded down, the upper up, and the
+        // doubles nearest to 3.14159 and 3.14162 lie below and above them.
+        {3.14159, 3.14162, "~3.14158,3.14163~"},
         {1.23456, 1.5, "~1.2,1.5~"},              // width 0.27: 0 - 0 + 2 = 2
         // Toward zero: trunc(-0.52) = 0, trunc(-16.26) = -16, so 18 digits.
-        {0.3, just_above, "~0.299999999999999989,0.300000000000000044~"},
+        {0.3, just_above, "~0.299999999999999988,0.300000000000000045~"},
         // Zero inside, a point or an infinite end: the normal rule.
         {-1, 2, "~-1,2~"},
         {0, 1, "~0,1~"},
