@@ -10,6 +10,10 @@
 //   0  statements: the bytes are standard input of "orven -t" in batch mode, read
 //      by the terminal front end's key decoder into input lines for the statement
 //      step, from the start-up line to quit or the end of the input.
+//   1  restore: the bytes are a store file, restored, stored and restored again.
+//   2  data file: the bytes are the one data file of the file builtins, read by
+//      every reader (bytes, words, long words, strings, numbers scanned from text)
+//      and then written to in place.
 //
 // Every input runs in a fresh session on a small area (64 KB), in a scratch
 // directory of its own (made under $ORVEN_FUZZ_SCRATCH or /tmp) with files
@@ -177,6 +181,24 @@ void run_restore(const uint8_t *data, size_t size) {
     run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
 }
 
+// Mode 2: the bytes are the data file, read by every reader of the file builtins,
+// as binary items and as text, and then written to in place.
+void run_data_file(const uint8_t *data, size_t size) {
+    FILE *file = fopen("fuzz.dat", "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) {
+        perror("ORVEN FUZZ: cannot write the data file");
+        abort();
+    }
+    static const char script[] =
+        "open(\"fuzz.dat\",\"rb\"); a=getchar(7); b=getuword(5); c=getlongword(3), d=getulongword(2)\n"
+        "e=getuchar(), f=getword(), g=getulongword(), s=getstring(40), eof()\n"
+        "open(\"fuzz.dat\",\"r\"); {v,n}=getvector(64); n, v\n"
+        "{w,m}=getvector(500); s=getstring(100000); eof(), close()\n"
+        "open(\"fuzz.dat\",\"r+b\"); x=getword(3); putword(-7:7); putulongword(3e9); write(\"end\"); eof()\n"
+        "y=getlongword(100), z=getchar(), close(), close()\n";
+    run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
+}
+
 struct input_mode {
     const char *name;
     void (*run)(const uint8_t *data, size_t size);
@@ -184,6 +206,7 @@ struct input_mode {
 const input_mode modes[] = {
     {"statements", run_statements},
     {"restore", run_restore},
+    {"data file", run_data_file},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
 const uint8_t first_mode_byte_above = 8;  // bytes 0..7 name a mode
