@@ -295,5 +295,3 @@ void terminal_input_restart() {
     interrupt_pending = 0;
     pending_key = 0;
 }
-
-int key_interactive() { return tty_interactive; }

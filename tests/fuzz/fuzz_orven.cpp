@@ -10,8 +10,10 @@
 //   0  statements: the bytes are standard input of "orven -t" in batch mode, read
 //      by the terminal front end's key decoder into input lines for the statement
 //      step, from the start-up line to quit or the end of the input.
-//   1  restore: the bytes are a store file, restored, stored and restored again.
-//   2  data file: the bytes are the one data file of the file builtins, read by
+//   1  restore: the bytes are a store file, restored and stored again.
+//   2  load: the bytes are a command file, run by the load command.
+//   3  notebook: the bytes are a notebook, replayed by the notebook command.
+//   4  data file: the bytes are the one data file of the file builtins, read by
 //      every reader (bytes, words, long words, strings, numbers scanned from text)
 //      and then written to in place.
 //
@@ -177,26 +179,37 @@ void run_restore(const uint8_t *data, size_t size) {
         abort();
     }
     static const char script[] =
-        "restore(\"fuzz.ovs\")\nmemorydump\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
+        "restore(\"fuzz.ovs\")\nmemorydump\nlistvar\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
     run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
 }
 
-// Mode 2: the bytes are the data file, read by every reader of the file builtins,
-// as binary items and as text, and then written to in place.
-void run_data_file(const uint8_t *data, size_t size) {
-    FILE *file = fopen("fuzz.dat", "wb");
+// The bytes become the named file in the scratch directory, and the statement
+// that reads it is the whole of standard input.
+void run_file(const uint8_t *data, size_t size, const char *name, const char *statement) {
+    FILE *file = fopen(name, "wb");
     if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) {
-        perror("ORVEN FUZZ: cannot write the data file");
+        perror("ORVEN FUZZ: cannot write the input file");
         abort();
     }
-    static const char script[] =
-        "open(\"fuzz.dat\",\"rb\"); a=getchar(7); b=getuword(5); c=getlongword(3), d=getulongword(2)\n"
-        "e=getuchar(), f=getword(), g=getulongword(), s=getstring(40), eof()\n"
-        "open(\"fuzz.dat\",\"r\"); {v,n}=getvector(64); n, v\n"
-        "{w,m}=getvector(500); s=getstring(100000); eof(), close()\n"
-        "open(\"fuzz.dat\",\"r+b\"); x=getword(3); putword(-7:7); putulongword(3e9); write(\"end\"); eof()\n"
-        "y=getlongword(100), z=getchar(), close(), close()\n";
-    run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
+    run_statements(reinterpret_cast<const uint8_t *>(statement), strlen(statement));
+}
+
+// Mode 2: the bytes are a command file, run by load.
+void run_load(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ov", "load \"fuzz\"\n"); }
+
+// Mode 3: the bytes are a notebook, replayed by notebook.
+void run_notebook(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ovn", "notebook \"fuzz\"\n"); }
+
+// Mode 4: the bytes are the data file, read by every reader of the file builtins,
+// as binary items and as text, and then written to in place.
+void run_data_file(const uint8_t *data, size_t size) {
+    run_file(data, size, "fuzz.dat",
+             "open(\"fuzz.dat\",\"rb\"); a=getchar(7); b=getuword(5); c=getlongword(3), d=getulongword(2)\n"
+             "e=getuchar(), f=getword(), g=getulongword(), s=getstring(40), eof()\n"
+             "open(\"fuzz.dat\",\"r\"); {v,n}=getvector(64); n, v\n"
+             "{w,m}=getvector(500); s=getstring(100000); eof(), close()\n"
+             "open(\"fuzz.dat\",\"r+b\"); x=getword(3); putword(-7:7); putulongword(3e9); write(\"end\"); eof()\n"
+             "y=getlongword(100), z=getchar(), close(), close()\n");
 }
 
 struct input_mode {
@@ -206,6 +219,8 @@ struct input_mode {
 const input_mode modes[] = {
     {"statements", run_statements},
     {"restore", run_restore},
+    {"load", run_load},
+    {"notebook", run_notebook},
     {"data file", run_data_file},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
