@@ -13,6 +13,9 @@
 //   1  restore: the bytes are a store file, restored and stored again.
 //   2  load: the bytes are a command file, run by the load command.
 //   3  notebook: the bytes are a notebook, replayed by the notebook command.
+//   4  data file: the bytes are the one data file of the file builtins, read by
+//      every reader (bytes, words, long words, strings, numbers scanned from text)
+//      and then written to in place.
 //
 // Every input runs in a fresh session on a small area (64 KB), in a scratch
 // directory of its own (made under $ORVEN_FUZZ_SCRATCH or /tmp) with files
@@ -197,6 +200,18 @@ void run_load(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ov"
 // Mode 3: the bytes are a notebook, replayed by notebook.
 void run_notebook(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ovn", "notebook \"fuzz\"\n"); }
 
+// Mode 4: the bytes are the data file, read by every reader of the file builtins,
+// as binary items and as text, and then written to in place.
+void run_data_file(const uint8_t *data, size_t size) {
+    run_file(data, size, "fuzz.dat",
+             "open(\"fuzz.dat\",\"rb\"); a=getchar(7); b=getuword(5); c=getlongword(3), d=getulongword(2)\n"
+             "e=getuchar(), f=getword(), g=getulongword(), s=getstring(40), eof()\n"
+             "open(\"fuzz.dat\",\"r\"); {v,n}=getvector(64); n, v\n"
+             "{w,m}=getvector(500); s=getstring(100000); eof(), close()\n"
+             "open(\"fuzz.dat\",\"r+b\"); x=getword(3); putword(-7:7); putulongword(3e9); write(\"end\"); eof()\n"
+             "y=getlongword(100), z=getchar(), close(), close()\n");
+}
+
 struct input_mode {
     const char *name;
     void (*run)(const uint8_t *data, size_t size);
@@ -206,6 +221,7 @@ const input_mode modes[] = {
     {"restore", run_restore},
     {"load", run_load},
     {"notebook", run_notebook},
+    {"data file", run_data_file},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
 const uint8_t first_mode_byte_above = 8;  // bytes 0..7 name a mode
