@@ -66,6 +66,11 @@ inline header *right_operand(header *first) {
     return second;
 }
 
+// Two real scalars at first and above it, directly or through references as
+// names give them: the result of fr replaces them at once and true is returned.
+// False, with nothing done, for any other operands.
+bool combine_real_scalars(real_binary_fn fr, header *first);
+
 // --- entry points: they take the first argument's address, resolve, map and move
 // the result over the arguments.
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first);
