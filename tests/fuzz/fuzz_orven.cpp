@@ -66,12 +66,12 @@ void arm_budget() {
     itimerval timer = {};
     timer.it_value.tv_sec = budget_ms / 1000;
     timer.it_value.tv_usec = (budget_ms % 1000) * 1000;
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void disarm_budget() {
     itimerval timer = {};
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void check_area() {
@@ -256,12 +256,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     struct sigaction action = {};
     action.sa_handler = on_budget_spent;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGVTALRM, &action, nullptr);
+    sigaction(SIGPROF, &action, nullptr);
     graphics_stream = new Meta(1);
     if (!memory_allocate(area_bytes)) abort();
     text_columns = 70;
     graphics_char_width = graphics_char_height = 8;
     terminal_open();
+    // The target interrupts computations through its budget; Ctrl-C is
+    // libFuzzer's, which installs its handler only where none is.
+    signal(SIGINT, SIG_DFL);
     initial_formats = current_formats();
     statement_done_hook = check_area;
     return 0;
