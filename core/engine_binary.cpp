@@ -183,49 +183,6 @@ header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi
     return result;
 }
 
-// Kept out of line: inlined, it would make the scalar case above save and
-// restore all the registers the general case needs.
-template <class Map>
-[[gnu::noinline]] void map_operands(header *first, Map map) {
-    header *second = right_operand(first);
-    if (!second) return;
-    header *a = resolve_value(first);
-    if (error) return;
-    header *b = resolve_value(second);
-    if (error) return;
-    header *result = map(a, b);
-    if (error) return;
-    move_result(first, result);
-}
-
-}  // namespace
-
-// Two real scalars, directly or through references as names give them: the
-// common case in loops. The result takes the place of the first operand at once.
-bool combine_real_scalars(real_binary_fn fr, header *first) {
-    if (!fr || reinterpret_cast<char *>(first) >= newram) return false;
-    header *second = entry(entry_end(first));
-    if (reinterpret_cast<char *>(second) >= newram || entry_end(second) != newram) return false;
-    header *a = follow_references(first), *b = follow_references(second);
-    if (a->type != T_REAL || b->type != T_REAL) return false;
-    double r;
-    fr(real_data(a), real_data(b), &r);
-    if (error) return true;
-    write_unnamed_real(first, r);
-    newram = entry_end(first);
-    return true;
-}
-
-header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b) {
-    return map_pairs(fr, fc, fi, a, b, false);
-}
-
-header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b) {
-    return map_pairs(fr, fc, fi, a, b, true);
-}
-
-namespace {
-
 bool is_plain_real_arithmetic(real_binary_fn fr) {
     return fr == real_add || fr == real_subtract || fr == real_multiply || fr == real_divide;
 }
@@ -290,25 +247,37 @@ bool real_arithmetic_in_place(real_binary_fn fr, header *first, header *a, heade
     return true;
 }
 
+// Kept out of line: inlined, it would make the scalar case above save and
+// restore all the registers the general case needs.
+template <class Map>
+[[gnu::noinline]] void map_operands(header *first, Map map) {
+    header *second = right_operand(first);
+    if (!second) return;
+    header *a = resolve_value(first);
+    if (error) return;
+    header *b = resolve_value(second);
+    if (error) return;
+    header *result = map(a, b);
+    if (error || !result) return;  // no result: it was written in place at first
+    move_result(first, result);
+}
+
 }  // namespace
+
+header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b) {
+    return map_pairs(fr, fc, fi, a, b, false);
+}
+
+header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b) {
+    return map_pairs(fr, fc, fi, a, b, true);
+}
 
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first) {
     if (combine_real_scalars(fr, first)) return;
-    if (is_plain_real_arithmetic(fr)) {
-        // Kept apart from map_operands, whose scalar-free path stays as it is.
-        header *second = right_operand(first);
-        if (!second) return;
-        header *a = resolve_value(first);
-        if (error) return;
-        header *b = resolve_value(second);
-        if (error) return;
-        if (real_arithmetic_in_place(fr, first, a, b)) return;
-        header *result = map_binary(fr, fc, fi, a, b);
-        if (error) return;
-        move_result(first, result);
-        return;
-    }
-    map_operands(first, [=](header *a, header *b) { return map_binary(fr, fc, fi, a, b); });
+    map_operands(first, [=](header *a, header *b) {
+        if (real_arithmetic_in_place(fr, first, a, b)) return static_cast<header *>(nullptr);
+        return map_binary(fr, fc, fi, a, b);
+    });
 }
 
 void compare_operator(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *first) {
