@@ -87,6 +87,7 @@ static void parse_or_operand(header *p) {
 
 header *parse_or() {
     header *p = entry(newram);
+    if (plain_scalar_expression()) return p;
     parse_or_operand(p);
     if (error) return p;
     skip_blanks();
