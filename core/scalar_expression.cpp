@@ -1,7 +1,8 @@
 // core/scalar_expression.cpp — the shortcut of the evaluator for the expressions of
-// most loop bodies and conditions: sums and products of real scalar variables and
-// numbers of function text, with at most one comparison, computed in doubles
-// without pushing every operand.
+// most loop bodies and conditions: sums and products of real scalar variables,
+// elements v{k} of real matrices and numbers of function text, with at most one
+// comparison, computed in doubles without pushing every operand.
+#include <cmath>
 #include <cstring>
 #include "core/evaluator.h"
 #include "session/session.h"
@@ -17,10 +18,46 @@ inline void skip_plain_blanks(const char *&s) {
 // already reported by the lookup.
 enum operand_result { OPERAND_VALUE, OPERAND_OTHER, OPERAND_ERROR };
 
-// A name of a variable holding a real, or a number of function text, and the
-// blanks after it. Everything else (calls, indices, other kinds, names that are
-// no variable, unary signs, brackets, the imaginary suffix) is left to the
-// evaluator proper.
+template <bool braces>
+inline operand_result scalar_sum(const char *&s, double *x, int *operators);
+
+// What reading an element gave: its value, or why there is none, and where the
+// text continues. Returned by value, so that the scanning position of the caller
+// stays in a register.
+struct element_read {
+    operand_result result;
+    double value;
+    const char *s;
+};
+
+// The element v{k} of a real matrix variable, k the value of the sum between the
+// braces (after the opening one at s), truncated and clamped into the matrix as
+// index_element does; an empty matrix, a view and a closing brace that does not
+// follow the sum are left to the evaluator proper.
+[[gnu::noinline]] element_read braced_element(const char *s, header *variable) {
+    variable = follow_references(variable);
+    if (variable->type != T_MATRIX) return {OPERAND_OTHER, 0, s};
+    s++;
+    double position;
+    int operators = 0;
+    operand_result r = scalar_sum<false>(s, &position, &operators);
+    if (r != OPERAND_VALUE) return {r, 0, s};
+    if (*s != '}') return {OPERAND_OTHER, 0, s};
+    s++;
+    long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
+    if (count == 0) return {OPERAND_OTHER, 0, s};
+    double d = std::trunc(position);
+    long k = d > static_cast<double>(count) ? count : !(d >= 1) ? 1 : static_cast<long>(d);
+    skip_plain_blanks(s);
+    return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
+}
+
+// A name of a variable holding a real, an element v{k} of a real matrix variable
+// (only where braces is true: not inside the braces themselves), or a number of
+// function text, and the blanks after it. Everything else (calls, index lists,
+// other kinds, names that are no variable, unary signs, brackets, the imaginary
+// suffix) is left to the evaluator proper.
+template <bool braces>
 [[gnu::always_inline]] inline operand_result scalar_operand(const char *&s, double *x) {
     skip_plain_blanks(s);
     if (*s == token_number) {
@@ -45,10 +82,16 @@ enum operand_result { OPERAND_VALUE, OPERAND_OTHER, OPERAND_ERROR };
     name[n] = 0;
     s += n;
     skip_plain_blanks(s);
-    if (*s == '(' || *s == '[' || *s == '{') return OPERAND_OTHER;
+    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
     header *variable = find_variable_with_hash(name, hash);
     if (error) return OPERAND_ERROR;
     if (!variable) return OPERAND_OTHER;
+    if (braces && *s == '{') {
+        element_read element = braced_element(s, variable);
+        s = element.s;
+        *x = element.value;
+        return element.result;
+    }
     variable = follow_references(variable);
     if (variable->type != T_REAL) return OPERAND_OTHER;
     *x = *real_data(variable);
@@ -58,21 +101,22 @@ enum operand_result { OPERAND_VALUE, OPERAND_OTHER, OPERAND_ERROR };
 // A product level: operands joined by * and /, left to right as parse_term
 // joins them. Powers, transposes and the dotted and backslash operators end the
 // shortcut.
+template <bool braces>
 [[gnu::always_inline]] inline operand_result scalar_term(const char *&s, double *x, int *operators) {
-    operand_result r = scalar_operand(s, x);
+    operand_result r = scalar_operand<braces>(s, x);
     if (r != OPERAND_VALUE) return r;
     for (;;) {
         char c = *s;
         if (c == '*' && s[1] != '*') {
             s++;
             double y;
-            r = scalar_operand(s, &y);
+            r = scalar_operand<braces>(s, &y);
             if (r != OPERAND_VALUE) return r;
             *x = *x * y;
         } else if (c == '/') {
             s++;
             double y;
-            r = scalar_operand(s, &y);
+            r = scalar_operand<braces>(s, &y);
             if (r != OPERAND_VALUE) return r;
             *x = *x / y;
         } else if (c == '*' || c == '^' || c == '\'' || c == '.' || c == '\\') {
@@ -85,15 +129,16 @@ enum operand_result { OPERAND_VALUE, OPERAND_OTHER, OPERAND_ERROR };
 }
 
 // A sum level: terms joined by + and -, left to right as parse_sum joins them.
+template <bool braces>
 [[gnu::always_inline]] inline operand_result scalar_sum(const char *&s, double *x, int *operators) {
-    operand_result r = scalar_term(s, x, operators);
+    operand_result r = scalar_term<braces>(s, x, operators);
     if (r != OPERAND_VALUE) return r;
     for (;;) {
         char c = *s;
         if (c != '+' && c != '-') return OPERAND_VALUE;
         s++;
         double y;
-        r = scalar_term(s, &y, operators);
+        r = scalar_term<braces>(s, &y, operators);
         if (r != OPERAND_VALUE) return r;
         *x = c == '+' ? *x + y : *x - y;
         ++*operators;
@@ -162,6 +207,16 @@ bool starts_like_scalar_expression(const char *s) {
     } else if (is_letter(*s)) {
         do s++;
         while (is_letter(*s) || is_digit(*s));
+        skip_plain_blanks(s);
+        if (*s == '{') {
+            // An element v{k}: what follows its closing brace counts.
+            for (s++; *s != '}';) {
+                if (*s == token_number) s += 9;
+                else if (*s == '{' || *s == 0 || *s == token_end || *s == token_command) return false;
+                else s++;
+            }
+            s++;
+        }
     } else {
         return false;
     }
@@ -180,14 +235,14 @@ bool plain_scalar_expression() {
     if (!starts_like_scalar_expression(s)) return false;
     double x;
     int operators = 0;
-    operand_result r = scalar_sum(s, &x, &operators);
+    operand_result r = scalar_sum<true>(s, &x, &operators);
     if (r == OPERAND_VALUE) {
         int length;
         scalar_compare how = comparison_at(s, &length);
         if (how != COMPARE_NONE) {
             s += length;
             double y;
-            r = scalar_sum(s, &y, &operators);
+            r = scalar_sum<true>(s, &y, &operators);
             if (r == OPERAND_VALUE) x = compare(how, x, y);
             operators++;
         }
