@@ -26,6 +26,8 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_orven >/dev/null
 work=$(mkdir -p "${ORVEN_FUZZ_WORK:-$build/work}" && cd "${ORVEN_FUZZ_WORK:-$build/work}" && pwd)
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts" "$work/scratch"
 cp "$root"/tests/transcripts/*.ov "$work/seeds/"
+# Seeds of the other input modes (see fuzz_orven.cpp), when there are any.
+if [ -d "$root/tests/fuzz/seeds" ]; then cp "$root"/tests/fuzz/seeds/* "$work/seeds/" 2>/dev/null || true; fi
 
 # The dictionary: the syntax, then every name of the command and builtin tables.
 dict=$work/orven.dict
