@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/matrix_ops.h"
 #include "core/operators.h"
+#include "core/scalar_expression.h"
 #include "numerics/linear_systems.h"
 #include "session/session.h"
 

@@ -17,13 +17,6 @@ header *parse_matrix();
 // exactly one resolved value per element.
 header *parse_braced_list(bool plain_values);
 
-// The expressions of most loop bodies and conditions (real scalar variables and
-// numbers of function text under +, -, *, / and one comparison) evaluated at once:
-// their value is pushed as the precedence levels would push it and true returned.
-// False, with nothing read or pushed, for every other expression; true with error
-// set when looking up a name failed.
-bool plain_scalar_expression();
-
 // The precedence levels, loosest first; each returns the address of its value.
 header *parse_or();
 header *parse_and();

@@ -4,14 +4,10 @@
 // comparison, computed in doubles without pushing every operand.
 #include <cmath>
 #include <cstring>
-#include "core/evaluator.h"
+#include "core/scalar_expression.h"
 #include "session/session.h"
 
 namespace {
-
-inline void skip_plain_blanks(const char *&s) {
-    while (*s == ' ' || *s == '\t') s++;
-}
 
 // How an operand of the shortcut ended: with its value, with nothing for the
 // shortcut (the evaluator proper takes the whole expression), or with an error
@@ -197,42 +193,10 @@ bool may_continue(char c) {
     return false;
 }
 
-// Whether the expression at s starts with an operand followed by an operator the
-// shortcut takes: a look at the text only, so that the many expressions that are
-// a single name, a call or an index cost no lookup here.
-bool starts_like_scalar_expression(const char *s) {
-    skip_plain_blanks(s);
-    if (*s == token_number) {
-        s += 9;
-    } else if (is_letter(*s)) {
-        do s++;
-        while (is_letter(*s) || is_digit(*s));
-        skip_plain_blanks(s);
-        if (*s == '{') {
-            // An element v{k}: what follows its closing brace counts.
-            for (s++; *s != '}';) {
-                if (*s == token_number) s += 9;
-                else if (*s == '{' || *s == 0 || *s == token_end || *s == token_command) return false;
-                else s++;
-            }
-            s++;
-        }
-    } else {
-        return false;
-    }
-    skip_plain_blanks(s);
-    switch (*s) {
-    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!':
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-bool plain_scalar_expression() {
+bool evaluate_scalar_expression() {
     const char *s = scan_pos;
-    if (!starts_like_scalar_expression(s)) return false;
     double x;
     int operators = 0;
     operand_result r = scalar_sum<true>(s, &x, &operators);
