@@ -1,5 +1,6 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
+#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -214,16 +215,20 @@ void combine_in_place(Op op, double *__restrict x, const double *__restrict y, b
 }
 
 // +, -, * and / of two real values whose result can be written where it ends up,
-// at first, without the copy down over the operands: the operands are variables
-// below first (names: x*x), or the left one is the temporary at first itself with
-// the shape of the result (x*x+...). Each element gets the same operation as in
+// at first, without the copy down over the operands: each operand is a variable
+// below first or a real scalar (names and numbers: x*x, x/2), or the left one is
+// the temporary at first itself with the shape of the result (x*x+...). Each element gets the same operation as in
 // map_pairs. False, with nothing done, in every other case.
 bool real_arithmetic_in_place(real_binary_fn fr, header *first, header *a, header *b) {
     if (!is_plain_real_arithmetic(fr) || kind_of(a) != KIND_REAL || kind_of(b) != KIND_REAL) return false;
     char *start = reinterpret_cast<char *>(first);
     bool a_below = reinterpret_cast<char *>(a) < start, b_below = reinterpret_cast<char *>(b) < start;
-    if (a_below && b_below) {
-        newram = start;  // the references at first are spent: the result goes there
+    if ((a_below || a->type == T_REAL) && (b_below || b->type == T_REAL)) {
+        // A real scalar on the stack is copied aside; whatever lies below first stays.
+        header a_copy[2], b_copy[2];
+        if (!a_below) a = static_cast<header *>(memcpy(a_copy, a, 40));
+        if (!b_below) b = static_cast<header *>(memcpy(b_copy, b, 40));
+        newram = start;  // the operands at first are spent: the result goes there
         map_binary(fr, nullptr, nullptr, a, b);
         return true;
     }
