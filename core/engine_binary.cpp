@@ -220,7 +220,8 @@ void combine_in_place(Op op, double *__restrict x, const double *__restrict y, b
 // the temporary at first itself with the shape of the result (x*x+...). Each element gets the same operation as in
 // map_pairs. False, with nothing done, in every other case.
 bool real_arithmetic_in_place(real_binary_fn fr, header *first, header *a, header *b) {
-    if (!is_plain_real_arithmetic(fr) || kind_of(a) != KIND_REAL || kind_of(b) != KIND_REAL) return false;
+    if (!is_plain_real_arithmetic(fr)) return false;
+    if ((a->type != T_REAL && a->type != T_MATRIX) || (b->type != T_REAL && b->type != T_MATRIX)) return false;
     char *start = reinterpret_cast<char *>(first);
     bool a_below = reinterpret_cast<char *>(a) < start, b_below = reinterpret_cast<char *>(b) < start;
     if ((a_below || a->type == T_REAL) && (b_below || b->type == T_REAL)) {

@@ -195,6 +195,8 @@ bool may_continue(char c) {
 
 }  // namespace
 
+declined_place declined_places[declined_slots];
+
 bool evaluate_scalar_expression() {
     const char *s = scan_pos;
     double x;
@@ -212,7 +214,10 @@ bool evaluate_scalar_expression() {
         }
     }
     if (r == OPERAND_ERROR) return true;
-    if (r != OPERAND_VALUE || operators == 0 || may_continue(*s)) return false;
+    if (r != OPERAND_VALUE || operators == 0 || may_continue(*s)) {
+        declined_slot(scan_pos) = {scan_pos, declined_skips};
+        return false;
+    }
     push_unnamed_real(x);
     scan_pos = const_cast<char *>(s);
     return true;

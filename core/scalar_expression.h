@@ -2,6 +2,7 @@
 // one comparison of real scalars: the look at the text that decides whether to
 // try it, inline in the evaluator, and the evaluation itself.
 #pragma once
+#include <cstdint>
 #include "core/evaluator.h"
 #include "session/session.h"
 
@@ -13,10 +14,16 @@ inline void skip_plain_blanks(const char *&s) {
 // shortcut takes: a look at the text only, so that the many expressions that are
 // a single name, a call or an index cost no lookup here.
 inline bool starts_like_scalar_expression(const char *s) {
-    skip_plain_blanks(s);
-    if (*s == token_number) {
+    // Most expressions the shortcut declines start with a bracket, a sign or a
+    // quote: a few tests of the first byte send them on.
+    char c = *s;
+    if (c == ' ' || c == '\t') {
+        do c = *++s;
+        while (c == ' ' || c == '\t');
+    }
+    if (c == token_number) {
         s += 9;
-    } else if (is_letter(*s)) {
+    } else if (is_letter(c)) {
         do s++;
         while (is_letter(*s) || is_digit(*s));
         skip_plain_blanks(s);
@@ -48,7 +55,31 @@ inline bool starts_like_scalar_expression(const char *s) {
 // looking up a name failed.
 bool evaluate_scalar_expression();
 
+// Places in the text where evaluate_scalar_expression last declined the expression
+// (a matrix operand, a call further on), so that it does not try there again for
+// the next passes of a loop. Only a hint: a slot holds one place and is taken over
+// by the next place that maps to it, and after declined_skips skips the shortcut
+// tries again, as a variable may have become a real. What an expression computes
+// does not depend on it; the text pointers are compared, never read.
+struct declined_place {
+    const char *text;
+    int skips;
+};
+const int declined_slots = 256;
+const int declined_skips = 15;
+extern declined_place declined_places[declined_slots];
+inline declined_place &declined_slot(const char *text) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    return declined_places[(address ^ (address >> 8)) & (declined_slots - 1)];
+}
+
 // Both steps, as parse_or takes them.
 inline bool plain_scalar_expression() {
-    return starts_like_scalar_expression(scan_pos) && evaluate_scalar_expression();
+    if (!starts_like_scalar_expression(scan_pos)) return false;
+    declined_place &place = declined_slot(scan_pos);
+    if (place.text == scan_pos && place.skips > 0) {
+        place.skips--;
+        return false;
+    }
+    return evaluate_scalar_expression();
 }
