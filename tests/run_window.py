@@ -26,6 +26,14 @@ def check(condition, message):
     return condition
 
 
+def finish(session, status=0):
+    """Ends the session with quit, unless it ended already, and checks how it ended."""
+    got, output = session.finish()
+    check(got == status and "Sanitizer" not in output and "runtime error" not in output,
+          "the session ended with status %s (not %d): %s" % (got, status, output[-2000:]))
+    return output
+
+
 def rows_with(rows, text):
     return [i for i, row in enumerate(rows) if text in row]
 
@@ -68,8 +76,21 @@ def typed_statements(server):
         before = len(s.dump())
         s.key("Escape")
         wait_until(lambda: "Interrupt" in s.dump()[before:], 60, "Escape in key()")
+        # A tab from column 1 fills up to column 4.
+        s.statement('"a"|char(9)|"b"')
+        check(rows_with(screen_text(s.screenshot()), "a   b"), "a tab was not filled with blanks up to column 4")
+        # Escape stops a running function.
+        for line in ("function spin", "repeat", "end", "endfunction"):
+            s.statement(line)
+        s.type("spin()")
+        s.key("Return")
+        before = len(s.dump())
+        wait_until(lambda: s.process.poll() is None, 1, "")
+        s.key("Escape")
+        wait_until(lambda: "User interrupted" in s.dump()[before:] and s.dump().endswith(">"), 60,
+                   "Escape in a running function")
     finally:
-        check(s.finish() == 0, "quit did not end with status 0")
+        finish(s)
 
 
 def scroll_back(server):
@@ -94,8 +115,23 @@ def scroll_back(server):
         s.statement("1+1")  # output returns to the live view
         rows_now = screen_text(s.screenshot())
         check(rows_with(rows_now, ">1+1"), "output did not return to the live view")
+        # More than the buffer holds: the oldest text goes, the last lines stay whole.
+        s.statement("(1:12000)'")
+        last = [row.strip() for row in screen_text(s.screenshot()) if row.strip()]
+        check(last[-3:] == ["11999", "12000", ">"], "after 12,000 lines the screen ends with %r" % last[-3:])
+        # A resize empties the graphics and puts the current line at the top.
+        s.statement("plot([0,1],[0,1]);")
+        s.server.run("xdotool", "windowsize", s.window, "400", "300")
+        top = wait_until(lambda: (lambda r: r if r and r[0] == ">" else None)(screen_text(s.screenshot())), 30,
+                         "the current line at the top after a resize")
+        check(len(top) == (300 - 6) // 15, "after the resize the screen has %d rows" % len(top))
+        s.key("Tab")
+        blank = wait_until(lambda: (lambda i: i if not rows_with(screen_text(i), ">") else None)(s.screenshot()),
+                           30, "the graphics after the resize")
+        check(set(blank.getdata()) == {(255, 255, 255)}, "the graphics were not emptied by the resize")
+        s.key("space")
     finally:
-        s.finish()
+        finish(s)
 
 
 def dark_cells(image, cells=32):
@@ -149,7 +185,7 @@ def graphics(server):
         check(len(shades) > 10, "the solid shows only %d shades" % len(shades))
         s.key("space")
     finally:
-        s.finish()
+        finish(s)
 
 
 def monochrome(server):
@@ -163,7 +199,7 @@ def monochrome(server):
         check(not any(r > g + 60 for r, g, b in pixels), "-b: a red line is still red")
         s.key("space")
     finally:
-        s.finish()
+        finish(s)
     s = Session(server, orven, ["=400x400"])
     try:
         s.statement('color(10); linewidth(3); plot([0,1],[0,1]);')
@@ -172,7 +208,7 @@ def monochrome(server):
         check(any(r > g + 60 for r, g, b in set(image.getdata())), "without -b the red line is not red")
         s.key("space")
     finally:
-        s.finish()
+        finish(s)
 
 
 def window_sizes(server):
@@ -191,7 +227,7 @@ def window_sizes(server):
             got = (int(g["Width"]), int(g["Height"]), int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]))
             check(got == (width, height, x, y), "%r gives %r, not %r" % (words, got, (width, height, x, y)))
         finally:
-            s.finish()
+            finish(s)
 
 
 def failures(server):
@@ -247,9 +283,8 @@ def closing(server):
     s.statement("closing=7*6")
     delete_window(server, s.window)
     s.process.wait(60)
-    check(s.process.returncode == 0, "closing the window: status %s" % s.process.returncode)
     check("42" in s.dump(), "the dump file lost the session's output: %r" % s.dump())
-    s.finish()
+    finish(s)
 
 
 def losing_the_display():
@@ -261,10 +296,8 @@ def losing_the_display():
     except subprocess.TimeoutExpired:
         s.process.kill()
         check(False, "orven hangs when the display goes away")
-    output = s.process.stdout.read()
-    check(s.process.returncode == 1 and "Connection to X server %s lost" % server.display in output,
-          "losing the display: status %s, %r" % (s.process.returncode, output))
-    s.finish()
+    output = finish(s, 1)
+    check("ERROR: Connection to X server %s lost.\n" % server.display in output, "losing the display: %r" % output)
 
 
 def main():

@@ -85,7 +85,7 @@ class Session:
                                         stderr=subprocess.STDOUT, text=True)
         self.window = wait_until(self.find_window, 60, "the window")
         # Without a window manager the keys go to the window under the pointer.
-        server.run("xdotool", "mousemove", "30", "30")
+        server.run("xdotool", "mousemove", "--window", self.window, "30", "30")
         wait_until(lambda: self.dump().endswith(">"), 60, "the first prompt")
 
     def find_window(self):
@@ -108,11 +108,13 @@ class Session:
         self.server.run("xdotool", "key", "--delay", "20", *names)
 
     def statement(self, text, timeout=60):
-        """Types a line and Return; waits until its output is complete (the next prompt)."""
+        """Types a line and Return; waits until its output is complete (the next prompt, ">",
+        or "$" inside a function definition)."""
         before = len(self.dump())
         self.type(text)
         self.key("Return")
-        wait_until(lambda: len(self.dump()) > before and self.dump().endswith(">"), timeout, "the result of " + text)
+        wait_until(lambda: len(self.dump()) > before and self.dump().endswith((">", "$")), timeout,
+                   "the result of " + text)
         return self.dump()[before:]
 
     def screenshot(self):
@@ -142,7 +144,7 @@ class Session:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.directory, ignore_errors=True)
-        return self.process.returncode
+        return self.process.returncode, self.process.stdout.read()
 
 
 _glyphs = None
