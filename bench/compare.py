@@ -147,6 +147,40 @@ A = rand(300, 300);
 tic; U = bench(A); e = toc;
 """,
      "<= 2"),
+    ("accuload", "10 exact scalar products of two vectors of 10^6 elements",
+     """function bench(x,y)
+loop 1 to 10; s=accuload(x,y); end;
+return s
+endfunction
+x=random([1,1000000])-0.5; y=random([1,1000000])-0.5;
+t=time(); s=bench(x,y); e=time()-t;
+""",
+     """function s = bench(x, y)
+  for k = 1:10
+    s = x * y';
+  end
+end
+x = rand(1, 1000000) - 0.5; y = rand(1, 1000000) - 0.5;
+tic; s = bench(x, y); e = toc;
+""",
+     "<= 10"),
+    ("polysolve", "100 times all roots of a degree-50 real polynomial",
+     """function bench(p)
+loop 1 to 100; r=polysolve(p); end;
+return r
+endfunction
+p=random([1,51])-0.5;
+t=time(); r=bench(p); e=time()-t;
+""",
+     """function r = bench(p)
+  for k = 1:100
+    r = roots(p);
+  end
+end
+p = rand(1, 51) - 0.5;
+tic; r = bench(p); e = toc;
+""",
+     "<= 1"),
     ("nelder", "simplex minimum of a 10-variable quadratic udf, 10 times",
      """function quad(v)
 return sum((v-(1:10))^2)

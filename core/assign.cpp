@@ -217,6 +217,11 @@ static header *assign_through_view(header *view, header *value) {
 
 header *assign(header *target, header *value) {
     if (error) return nullptr;
+    // The "all" marker of an index (x=:) is no value.
+    if (value->type == T_MARKER) {
+        report_error(45, "Illegal assignment!\n");
+        return nullptr;
+    }
     if (target->type == T_REFERENCE && !reference_target(target)) {
         if (value->type == T_UDF) return insert_udf(target, value);
         return insert_variable(target, value);

@@ -25,11 +25,9 @@ static bool fetch_operands(header *first, bool join_strings, header **va, header
     for (int conversions = 0;; conversions++) {
         // The second operand is found before the first is resolved: resolving may
         // push a temporary, which must not be taken for a missing second operand.
+        if (!value_pushed(first)) return false;
         header *second = next_entry(first);
-        if (!second) {
-            report_error(26, "Wrong argument\n");
-            return false;
-        }
+        if (!second) return missing_value();  // the right operand gave no value
         char *top = newram;
         *va = resolve_value(first);
         if (error) return false;

@@ -49,13 +49,17 @@ header *map_interval_to_real(interval_to_real_fn fi, header *value);
 header *map_binary(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *a, header *b);
 header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *a, header *b);
 
-// The right operand of a two-operand operator at first: null when first is alone,
-// and null with error set when more than two entries lie between first and newram.
-// Inline, as it was in each operator before it was shared.
+// The right operand of a two-operand operator at first; null with error set when
+// an operand is missing (fewer than two entries lie between first and newram) or
+// when more than two do. Inline, as it was in each operator before it was shared.
 inline header *right_operand(header *first) {
-    if (reinterpret_cast<char *>(first) >= newram) return nullptr;
+    if (!value_pushed(first)) return nullptr;
     header *second = next_entry(first);
-    if (second && next_entry(second)) {
+    if (!second) {
+        missing_value();
+        return nullptr;
+    }
+    if (next_entry(second)) {
         report_error(1, "Too many parameters for operator! (Multiple returns?)\n");
         return nullptr;
     }

@@ -19,9 +19,12 @@ header *parse_braced_list(bool plain_values) {
         if (error) return p;
         if (plain_values) {
             // Each element gives exactly one plain value.
-            keep_first_value(element);
-            resolve_last_in_place(element);
-            if (error) return p;
+            // An element without a value (args() with nothing to pass on) adds none.
+            if (reinterpret_cast<char *>(element) < newram) {
+                keep_first_value(element);
+                resolve_last_in_place(element);
+                if (error) return p;
+            }
         }
         skip_blanks();
         if (error) return p;
@@ -88,7 +91,7 @@ header *parse_or() {
     if (error) return p;
     skip_blanks();
     if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return p;
-    keep_first_value(p);
+    if (!keep_first_value(p)) return p;
     scan_pos += 2;
     parse_or();
     if (!error) operator_or(p);
@@ -105,7 +108,7 @@ header *parse_and() {
 static void and_rest(header *p) {
     skip_blanks();
     if (error || scan_pos[0] != '&' || scan_pos[1] != '&') return;
-    keep_first_value(p);
+    if (!keep_first_value(p)) return;
     scan_pos += 2;
     parse_and();
     if (!error) operator_and(p);
@@ -160,7 +163,7 @@ static void comparison_rest(header *p) {
     int length;
     void (*compare)(header *) = comparison_at(scan_pos, &length);
     if (compare) {
-        keep_first_value(p);
+        if (!keep_first_value(p)) return;
         scan_pos += length;
         parse_range();
         if (!error) compare(p);
@@ -168,7 +171,7 @@ static void comparison_rest(header *p) {
     }
     bool horizontal = scan_pos[0] == '|' && scan_pos[1] != '|';
     if (horizontal || scan_pos[0] == '_') {
-        keep_first_value(p);
+        if (!keep_first_value(p)) return;
         scan_pos++;
         parse_comparison();
         if (error) return;
@@ -193,16 +196,16 @@ header *parse_range() {
 
 static void range_rest(header *p) {
     skip_blanks();
-    if (error || *scan_pos != ':') return;
+    if (error || *scan_pos != ':' || !keep_first_value(p)) return;
     scan_pos++;
     header *second = parse_sum();
-    if (error) return;
+    if (error || !keep_first_value(second)) return;
     skip_blanks();
     if (error) return;
     if (*scan_pos == ':') {
         scan_pos++;
         header *third = parse_sum();
-        if (!error) make_range(p, second, third);
+        if (!error && keep_first_value(third)) make_range(p, second, third);
         return;
     }
     header *step = push_real(1, "");
@@ -217,6 +220,7 @@ header *parse_sum() {
         if (error) return p;
         char c = *scan_pos;
         if (c != '+' && c != '-') return p;
+        if (!value_pushed(p)) return p;  // the left operand gave no value
         scan_pos++;
         parse_term();
         if (error) return p;
@@ -232,6 +236,8 @@ header *parse_term() {
         skip_blanks();
         if (error) return p;
         const char *s = scan_pos;
+        bool operator_follows = s[0] == '*' || s[0] == '/' || s[0] == '.' || s[0] == '\\';
+        if (operator_follows && !value_pushed(p)) return p;  // the left operand gave no value
         if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
             scan_pos += s[0] == '*' ? 1 : 2;
             parse_primary();
@@ -245,7 +251,7 @@ header *parse_term() {
             header *right = parse_primary();
             if (!error) matrix_product(p, right);
         } else if (s[0] == '\\') {
-            keep_first_value(p);
+            if (!keep_first_value(p)) return p;
             scan_pos++;
             parse_primary();
             if (!error) solve_system(p);

@@ -27,9 +27,12 @@ header *parse_term();
 header *parse_primary();
 
 // Keeps only the first entry at p: drops the further values an operand produced.
-// An operand may have no value at all (args() with nothing to pass on).
-inline void keep_first_value(header *p) {
-    if (reinterpret_cast<char *>(p) < newram) newram = entry_end(p);
+// An operand may have no value at all (args() with nothing to pass on): then
+// "Missing value!" is reported and the result is false (see value_pushed).
+inline bool keep_first_value(header *p) {
+    if (!value_pushed(p)) return false;
+    newram = entry_end(p);
+    return true;
 }
 // Replaces the entry at h by its resolved value; the entries above it, up to
 // newram, keep their order after it.

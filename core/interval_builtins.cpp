@@ -1,6 +1,7 @@
 // core/interval_builtins.cpp — the interval literals ~a~ and ~a,b~, the builtins
 // interval, expand, diameter, middle, left, right and intersects, and the
 // comparison tolerance builtins.
+#include <cmath>
 #include <cstring>
 #include "core/engine.h"
 #include "core/interval.h"
@@ -165,7 +166,8 @@ void builtin_epsilon(header *first) {
 static void set_tolerance(header *first, const char *builtin_name, bool also_global) {
     header *value = resolve_value(first);
     if (error) return;
-    if (value->type != T_REAL) {
+    // A NaN, infinite or negative tolerance would make every later for loop endless.
+    if (value->type != T_REAL || !(*real_data(value) >= 0 && *real_data(value) < INFINITY)) {
         report_error(26, "Wrong arguments for %s\n", builtin_name);
         return;
     }

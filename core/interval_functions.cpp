@@ -74,12 +74,23 @@ static void mean_value_form(double f_mid, double derivative_mid, double mid, con
 // The midpoint as half of each bound, so that it does not overflow.
 static double midpoint(const double *a) { return a[0] * 0.5 + a[1] * 0.5; }
 
+// Over a width of 7 (more than a period) the range is all of [-1, 1], as the
+// clamped form would give it too; this also covers infinite bounds.
+static bool whole_period(const double *a, double *r) {
+    if (!(a[1] - a[0] >= 7)) return false;
+    r[0] = -1;
+    r[1] = 1;
+    return true;
+}
+
 void interval_sin(const double *a, double *r) {
+    if (whole_period(a, r)) return;
     double m = midpoint(a);
     mean_value_form(sin(m), cos(m), m, a, r);
 }
 
 void interval_cos(const double *a, double *r) {
+    if (whole_period(a, r)) return;
     double m = midpoint(a);
     mean_value_form(cos(m), -sin(m), m, a, r);
 }

@@ -103,7 +103,7 @@ void parse_element(literal &m) {
     newram = m.base + (m.rows * m.width + m.n) * m.element_bytes;
     header *value = parse_values();
     if (error) return;
-    keep_first_value(value);
+    if (!keep_first_value(value)) return;
     int t = value->type;
     bool complex_value = t == T_COMPLEX || t == T_CMATRIX;
     bool interval_value = t == T_INTERVAL || t == T_IMATRIX;

@@ -222,6 +222,21 @@ header *push_selected(int kind, const double *elements, int var_cols, const int3
 // A 1x1 view of element k (from 1, row order) of a real, complex or interval matrix variable.
 header *push_element(header *variable, long k, const char *name);
 
+// --- taking values -----------------------------------------------------------
+
+// Reports "Missing value!" (error 1) and returns false.
+bool missing_value();
+// Whether a value was pushed at p, the place where a caller takes "the first value"
+// of an operand, an argument or an evaluated string: an expression may push none
+// (args() with nothing to pass on, a function that returns that), and what lies at
+// p then is free space or a dropped temporary. False, with "Missing value!"
+// reported, when there is none. Every place that takes a value from the stack
+// checks it through here.
+inline bool value_pushed(header *p) {
+    if (reinterpret_cast<char *>(p) < newram) return true;
+    return missing_value();
+}
+
 // --- resolution --------------------------------------------------------------
 
 inline header *follow_references(header *h) {

@@ -39,28 +39,40 @@ void complex_multiply(const double *a, const double *b, double *r) {
 // (p + qi)/(c + si) = ((cp + sq) + (cq - sp)i)/(c^2 + s^2). Where the squares and
 // products could overflow or underflow, both operands are first scaled by powers
 // of two so that their largest parts lie in [1, 2), and the quotient is scaled back.
-void complex_divide(const double *a, const double *b, double *r) {
-    double p = a[0], q = a[1], c = b[0], s = b[1];
-    double size_a = fmax(fabs(p), fabs(q)), size_b = fmax(fabs(c), fabs(s));
-    int shift = 0;
-    bool in_range = size_b >= 0x1p-500 && size_b <= 0x1p+500 && size_a <= 0x1p+500 &&
-                    (size_a >= 0x1p-500 || size_a == 0);
-    if (!in_range && std::isfinite(size_a) && std::isfinite(size_b) && size_b != 0) {
-        int exponent_a = size_a == 0 ? 0 : ilogb(size_a), exponent_b = ilogb(size_b);
-        p = scalbn(p, -exponent_a);
-        q = scalbn(q, -exponent_a);
-        c = scalbn(c, -exponent_b);
-        s = scalbn(s, -exponent_b);
-        shift = exponent_a - exponent_b;
-    }
+static inline double larger_magnitude(double x, double y) {
+    x = fabs(x);
+    y = fabs(y);
+    return x > y ? x : y;
+}
+
+static inline void plain_quotient(double p, double q, double c, double s, double *r) {
     double norm = c * c + s * s;
     double re = (c * p + s * q) / norm, im = (c * q - s * p) / norm;
-    if (shift != 0) {
-        re = scalbn(re, shift);
-        im = scalbn(im, shift);
-    }
     r[0] = re;
     r[1] = im;
+}
+
+// Kept out of line, so that the common case stays a short straight path.
+static __attribute__((noinline)) void scaled_quotient(const double *a, const double *b, double *r) {
+    double size_a = larger_magnitude(a[0], a[1]), size_b = larger_magnitude(b[0], b[1]);
+    if (!std::isfinite(size_a) || !std::isfinite(size_b) || size_b == 0) {
+        plain_quotient(a[0], a[1], b[0], b[1], r);  // infinities, NaN and 0 as the formula gives them
+        return;
+    }
+    int exponent_a = size_a == 0 ? 0 : ilogb(size_a), exponent_b = ilogb(size_b);
+    double quotient[2];
+    plain_quotient(scalbn(a[0], -exponent_a), scalbn(a[1], -exponent_a), scalbn(b[0], -exponent_b),
+                   scalbn(b[1], -exponent_b), quotient);
+    r[0] = scalbn(quotient[0], exponent_a - exponent_b);
+    r[1] = scalbn(quotient[1], exponent_a - exponent_b);
+}
+
+void complex_divide(const double *a, const double *b, double *r) {
+    double size_a = larger_magnitude(a[0], a[1]), size_b = larger_magnitude(b[0], b[1]);
+    if (size_b >= 0x1p-500 && size_b <= 0x1p+500 && size_a <= 0x1p+500 && (size_a >= 0x1p-500 || size_a == 0))
+        plain_quotient(a[0], a[1], b[0], b[1], r);
+    else
+        scaled_quotient(a, b, r);
 }
 
 static void complex_negate(const double *z, double *r) {
@@ -94,18 +106,20 @@ void real_power(const double *x, const double *y, double *r) {
 // so that for example (1+1i)^2 is 2i exactly.
 static const int power_by_multiplication_limit = 64;
 
-// z^n by squaring and multiplying; a negative n takes the reciprocal at the end.
+// z^n by squaring and multiplying; a negative n raises 1/z, so that the powers
+// on the way stay between 1/z and the result and neither overflows nor underflows
+// where the result does not.
 static void complex_integer_power(const double *z, int n, double *r) {
     double base[2] = {z[0], z[1]}, result[2] = {1, 0};
+    if (n < 0) {
+        const double one[2] = {1, 0};
+        complex_divide(one, base, base);
+    }
     unsigned k = n < 0 ? -n : n;
     while (k != 0) {
         if (k & 1) complex_multiply(result, base, result);
         k >>= 1;
         if (k != 0) complex_multiply(base, base, base);
-    }
-    if (n < 0) {
-        const double one[2] = {1, 0};
-        complex_divide(one, result, result);
     }
     r[0] = result[0];
     r[1] = result[1];

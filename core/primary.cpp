@@ -87,8 +87,7 @@ static void push_quoted() {
 // ~a~ or ~a,b~ after the opening tilde.
 static void parse_interval_literal(header *p) {
     parse_values();
-    if (error) return;
-    keep_first_value(p);
+    if (error || !keep_first_value(p)) return;
     skip_blanks();
     if (error) return;
     if (*scan_pos == '~') {
@@ -102,8 +101,7 @@ static void parse_interval_literal(header *p) {
     }
     scan_pos++;
     header *upper = parse_values();
-    if (error) return;
-    keep_first_value(upper);
+    if (error || !keep_first_value(upper)) return;
     skip_blanks();
     if (error) return;
     if (*scan_pos != '~') {
@@ -223,7 +221,7 @@ static bool parse_operand(header *p) {
     } else if (s[0] == '-') {
         scan_pos++;
         parse_primary();
-        if (!error && reinterpret_cast<char *>(p) < newram) operator_negate(p);
+        if (!error && value_pushed(p)) operator_negate(p);
     } else if (s[0] == '(') {
         scan_pos++;
         parse_expression();
@@ -235,7 +233,7 @@ static bool parse_operand(header *p) {
             return false;
         }
         scan_pos++;
-        keep_first_value(p);
+        if (!keep_first_value(p)) return false;
     } else if (s[0] == '[') {
         scan_pos++;
         parse_matrix();
@@ -256,8 +254,15 @@ header *parse_primary() {
     skip_blanks();
     if (error) return p;
     bool postfix_allowed = parse_operand(p);
+    if (error || !postfix_allowed) return p;
     // An operand without a value (args() with nothing to pass on) takes no postfix.
-    if (error || !postfix_allowed || reinterpret_cast<char *>(p) >= newram) return p;
+    if (reinterpret_cast<char *>(p) >= newram) {
+        bool transpose = *scan_pos == '\'' && scan_pos[1] != '\'';
+        skip_blanks();
+        if (!error && (transpose || scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')))
+            missing_value();
+        return p;
+    }
     if (*scan_pos == '\'') {
         scan_pos++;
         transpose_value(p);
@@ -267,7 +272,7 @@ header *parse_primary() {
     if (error) return p;
     if (scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')) {
         scan_pos += scan_pos[0] == '^' ? 1 : 2;
-        keep_first_value(p);
+        if (!keep_first_value(p)) return p;
         parse_primary();
         if (!error) operator_power(p);
     }

@@ -5,6 +5,11 @@
 #include "session/builtins.h"
 #include "session/udf.h"
 
+bool missing_value() {
+    report_error(1, "Missing value!\n");
+    return false;
+}
+
 static header *report_undefined(header *h) {
     report_error(10, "Variable %s not defined!\n", h->name);
     return push_failure_placeholder();
@@ -29,20 +34,20 @@ static header *materialize_view(header *view) {
 
 header *resolve_value(header *h) {
     // Nothing was pushed where a value was expected (args() with nothing to pass on).
-    if (reinterpret_cast<char *>(h) >= newram) {
-        report_error(1, "Missing value!\n");
-        return push_failure_placeholder();
-    }
+    if (!value_pushed(h)) return push_failure_placeholder();
     header *v = follow_references(h);
     if (v->type == T_REFERENCE) {
+        // A name without arguments: a builtin or udf, whose value is the result.
+        // A udf may return none (return args()).
         header *first = entry(newram);
-        if (call_builtin(h->name, 0, first)) return first;
-        header *udf = find_udf(h->name);
-        if (udf) {
+        bool called = call_builtin(h->name, 0, first);
+        if (!called) {
+            header *udf = find_udf(h->name);
+            if (!udf) return report_undefined(h);
             call_udf(udf, first, 0, 0);
-            return first;
         }
-        return report_undefined(h);
+        if (error || value_pushed(first)) return first;
+        return push_failure_placeholder();
     }
     if (is_view(v)) return materialize_view(v);
     if (v->type == T_MATRIX && matrix_dims(v)->rows == 1 && matrix_dims(v)->cols == 1)

@@ -84,8 +84,7 @@ static int parse_argument_list(int *before_semicolon) {
         if (scan_pos[0] == '=' && scan_pos[1] != '=') {
             scan_pos++;
             header *value = parse_values();
-            if (error) return n;
-            keep_first_value(value);
+            if (error || !keep_first_value(value)) return n;
             memcpy(value->name, argument->name, sizeof value->name);
             value->xor_hash = argument->xor_hash;
             move_result(argument, value);

@@ -58,9 +58,6 @@ double clock_seconds();
 // 1 once the keyboard has no more input for good (a script on standard input
 // has been read to its end); the line input then ends the session.
 int key_input_ended();
-// 1 when a person types the keys (at a terminal or in the window), 0 when a
-// script gives them.
-int key_interactive();
 // 1 when the keys come from a script rather than from a person at a keyboard: its
 // lines may be longer than a typed line, and a tab in it is a character.
 int key_from_script();

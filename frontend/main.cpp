@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <string>
+#include "core/entry_chain.h"
 #include "core/memory.h"
 #include "frontend/frontend.h"
 #include "frontend/options.h"
@@ -19,6 +21,15 @@
 #endif
 
 static startup_options options;
+
+// With ORVEN_CHECK_AREA set (the tests set it), the memory area is checked after
+// every statement; a broken entry chain ends the program at once with the reason.
+static void check_area_or_abort() {
+    std::string why;
+    if (check_memory_area(&why)) return;
+    fprintf(stderr, "\nThe memory area is damaged after a statement: %s\n", why.c_str());
+    abort();
+}
 
 // A floating-point signal sent from outside (the exceptions themselves stay
 // masked) is reported with -x. One raised by an instruction cannot be resumed:
@@ -66,6 +77,8 @@ int main(int argc, char **argv) {
 #endif
     if (!window_open) terminal_open();
     load_help("help.txt");
+    const char *check = getenv("ORVEN_CHECK_AREA");
+    if (check && *check && *check != '0') statement_done_hook = check_area_or_abort;
     main_loop(argc - options.first_file, argv + options.first_file);
     return 0;
 }

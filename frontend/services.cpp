@@ -24,7 +24,6 @@ int key_check_escape() { return active->key_check_escape(); }
 int key_poll() { return active->key_poll(); }
 void wait_seconds(double seconds, int *key) { active->wait_seconds(seconds, key); }
 int key_input_ended() { return active->key_input_ended(); }
-int key_interactive() { return active->key_interactive(); }
 int key_from_script() { return active->key_from_script(); }
 void graphics_pixel_size(double *width, double *height) { active->graphics_pixel_size(width, height); }
 void mouse_click(double *x, double *y) { active->mouse_click(x, y); }

@@ -20,7 +20,6 @@ struct front_end_services {
     int (*key_poll)();
     void (*wait_seconds)(double seconds, int *key);
     int (*key_input_ended)();
-    int (*key_interactive)();
     int (*key_from_script)();
     void (*graphics_pixel_size)(double *width, double *height);
     void (*mouse_click)(double *x, double *y);

@@ -36,7 +36,8 @@ void builtin_contour(header *first) {
         report_error(82, "Second parameter of contour must be a vector!\n");
         return;
     }
-    begin_picture(true);
+    begin_picture(false);
+    draw_frame();  // also on a held picture
     long c0 = plot_window[0], r0 = plot_window[1], c1 = plot_window[2], r1 = plot_window[3];
     int R = a.rows, C = a.cols;
     // The grid positions are whole graphics coordinates, as the screen has them.

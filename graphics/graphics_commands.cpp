@@ -14,7 +14,7 @@
 // written completely is reported (as an error when as_error, else as a plain
 // message) and false returned; the recorded picture is never touched.
 static bool write_picture_file(const char *name, const char *mode, void (*write)(FILE *), bool as_error) {
-    FILE *file = fopen(name, mode);
+    FILE *file = file_name_allowed(name) ? fopen(name, mode) : nullptr;
     if (!file) {
         if (as_error) report_error(53, "Could not open %s.\n", name);
         else output_format("Could not open %s.\n", name);

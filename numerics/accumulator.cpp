@@ -3,7 +3,9 @@
 // interval vectors, rounded once.
 #include <cmath>
 #include "core/interval.h"
+#include <type_traits>
 #include "numerics/accumulator.h"
+#include "numerics/exact_dot.h"
 #include "numerics/exact_sums.h"
 
 long_number accu_a = {0, 0, 1, {0}};
@@ -16,7 +18,7 @@ void accu_reset() {
     accu_kind = T_REAL;
 }
 
-static int kind_of(int type) {
+int accu_kind_of(int type) {
     if (type == T_REAL || type == T_MATRIX) return T_REAL;
     if (type == T_COMPLEX || type == T_CMATRIX) return T_COMPLEX;
     if (type == T_INTERVAL || type == T_IMATRIX) return T_INTERVAL;
@@ -25,7 +27,7 @@ static int kind_of(int type) {
 
 // A resolved row vector of one of the three kinds: its kind, length and elements.
 static bool vector_argument(header *v, int *kind, int *n, double **data) {
-    *kind = kind_of(v->type);
+    *kind = accu_kind_of(v->type);
     if (*kind < 0) {
         report_error(1, "Wrong argument for accuload.\n\n");
         return false;
@@ -94,13 +96,10 @@ static void add_elements(int kind, int n, const double *x) {
 // Adds the products of the elements of v and w to the accumulators.
 static void add_products(int kind, int n, const double *x, const double *y) {
     run_exact(&accu_a, &accu_b, [&](auto &adder) {
-        if (kind == T_REAL) {  // even and odd terms in the two banks of the first accumulator
-            int k = 0;
-            for (; k + 2 <= n; k += 2) {
-                if (int s = adder.add_product(0, x[k], y[k], false)) return s;
-                if (int s = adder.add_product(2, x[k + 1], y[k + 1], false)) return s;
-            }
-            if (k < n)
+        if (kind == T_REAL) {
+            if constexpr (std::is_same<std::decay_t<decltype(adder)>, fast_adder>::value)
+                return exact_real_dot(adder, x, y, n);
+            for (int k = 0; k < n; k++)
                 if (int s = adder.add_product(0, x[k], y[k], false)) return s;
         } else if (kind == T_COMPLEX) {
             for (int k = 0; k < n; k++) {

@@ -7,6 +7,8 @@
 extern long_number accu_a, accu_b;  // real part or lower bound; imaginary part or upper bound
 extern int accu_kind;               // T_REAL, T_COMPLEX or T_INTERVAL
 
+// T_REAL, T_COMPLEX or T_INTERVAL for a value of that kind (scalar or matrix), else -1.
+int accu_kind_of(int type);
 // Both accumulators zero and real, as at start-up.
 void accu_reset();
 void builtin_accuload1(header *first);

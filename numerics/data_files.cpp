@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include "frontend/frontend.h"
 #include "numerics/data_files.h"
 #include "session/general_builtins.h"
 
@@ -32,7 +33,8 @@ void builtin_open(header *first) {
         report_wrong_arguments("open");
         return;
     }
-    FILE *f = valid_mode(string_text(mode)) ? fopen(string_text(name), string_text(mode)) : nullptr;
+    bool allowed = valid_mode(string_text(mode)) && file_name_allowed(string_text(name));
+    FILE *f = allowed ? fopen(string_text(name), string_text(mode)) : nullptr;
     if (!f) {
         report_error(1, "Could not open the file!\n");
         return;

@@ -3,10 +3,10 @@
 //
 // A builtin hands run_exact a body that adds its terms through an adder:
 // add_double(bank, x, negate) and add_product(bank, x, y, negate); bank & 1 is 0
-// for the first accumulator and 1 for the second. The body runs first with the fast adder:
-// each term goes, as one or two integers of at most 53 bits, into a bin per bit
-// position, and only a bound on the size of the sum is kept; the bins are
-// emptied into the carry-save digit sums every few hundred terms. When the bound
+// for the first accumulator and 1 for the second. The body runs first with the
+// fast adder: each term goes, as one or two integers of at most 53 bits, into a
+// bin per bit position, and only a bound on the size of the sum is kept; the
+// bins are emptied into the carry-save digit sums every few hundred terms. When the bound
 // shows that no partial sum can have reached 2^1024, the result is the one of
 // adding term by term; otherwise the body runs again from the saved
 // accumulators with the careful adder, which checks the sum after every term and
@@ -44,7 +44,9 @@ void exact_flush_bins(int lo, int hi);
 
 // Whether x is a value the long numbers can hold: true with p filled, false for
 // infinities, NaNs and values with bits below 2^-1024.
-inline bool exact_term(double x, double_parts *p) { return split_double(x, p) && (p->mantissa == 0 || p->low >= -1024); }
+inline bool exact_term(double x, double_parts *p) {
+    return split_double(x, p) && (p->mantissa == 0 || p->low >= -1024);
+}
 
 inline bool product_fits(const double_parts *p, const double_parts *q) {
     return low_digit_of(p) + low_digit_of(q) >= -64 && top_digit_of(p) + top_digit_of(q) + 1 <= 63;

@@ -11,7 +11,6 @@ typedef fft_complex cplx;
 
 // Primes above this go to the chirp method: a direct stage of radix p costs n*p.
 static const long chirp_prime_limit = 64;
-static const double two_pi = 6.283185307179586;
 
 static inline cplx add(cplx a, cplx b) { return {a.re + b.re, a.im + b.im}; }
 static inline cplx sub(cplx a, cplx b) { return {a.re - b.re, a.im - b.im}; }

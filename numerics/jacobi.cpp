@@ -27,31 +27,62 @@ bool numerics_interrupted() {
     return true;
 }
 
-// One rotation that zeroes b[p][q]; gives |b[p][q]| before it, 0 when that was below
-// epsilon and nothing changed. Rows p and q are updated in one pass and copied to
-// the columns, which keeps the matrix symmetric.
-static double jacobi_rotate(double *b, long n, long p, long q) {
-    double *bp = b + p * n, *bq = b + q * n;
-    double a = bp[q];
+// One rotation that zeroes B(p,q), p < q; gives |B(p,q)| before it, 0 when that was
+// below epsilon and nothing changed. The symmetric matrix is held in its lower
+// triangle, B(i,j) = b[i*n + j] for i >= j, so each element is updated once: for
+// every r other than p and q, g = B(r,p), h = B(r,q), B(r,p) = g + s (h - tau g),
+// B(r,q) = h - s (tau h + g). Column p below the diagonal, which every rotation of
+// the fan of p meets, is held in col_p (col_p[r] = B(r,p) for r > p) meanwhile.
+static double jacobi_rotate(double *b, long n, long p, long q, double *col_p) {
+    double *lp = b + p * n, *lq = b + q * n;
+    double a = col_p[q];
     if (std::fabs(a) < epsilon) return 0;
-    double theta = (bp[p] - bq[q]) / (2 * a);
+    double theta = (lp[p] - lq[q]) / (2 * a);
     double t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
     if (theta < 0) t = -t;
     double c = 1 / std::sqrt(t * t + 1), s = t * c, tau = s / (1 + c);
-    double pp = bp[p], qq = bq[q];
-    for (long r = 0; r < n; r++) {
-        double g = bp[r], h = bq[r];
-        bp[r] = g + s * (h - tau * g);
-        bq[r] = h - s * (tau * h + g);
+    for (long r = 0; r < p; r++) {
+        double g = lp[r], h = lq[r];
+        lp[r] = g + s * (h - tau * g);
+        lq[r] = h - s * (tau * h + g);
     }
-    bp[p] = pp + a * t;
-    bq[q] = qq - a * t;
-    bp[q] = bq[p] = 0;
-    for (long r = 0; r < n; r++) {
-        b[r * n + p] = bp[r];
-        b[r * n + q] = bq[r];
+    for (long r = p + 1; r < q; r++) {
+        double g = col_p[r], h = lq[r];
+        col_p[r] = g + s * (h - tau * g);
+        lq[r] = h - s * (tau * h + g);
     }
+    for (long r = q + 1; r < n; r++) {
+        double *hr = b + r * n + q;
+        double g = col_p[r], h = *hr;
+        col_p[r] = g + s * (h - tau * g);
+        *hr = h - s * (tau * h + g);
+    }
+    lp[p] = lp[p] + a * t;
+    lq[q] = lq[q] - a * t;
+    col_p[q] = 0;
     return std::fabs(a);
+}
+
+bool jacobi_diagonalise(double *b, long n, double *col_p) {
+    for (long i = 0; i < n; i++)  // the upper triangle stands for the matrix
+        for (long j = 0; j < i; j++) b[i * n + j] = b[j * n + i];
+    for (int sweep = 0;; sweep++) {
+        if (sweep == max_sweeps) {
+            report_error(1, "No convergence in jacobi\n");
+            return false;
+        }
+        if (numerics_interrupted()) return false;
+        double largest = 0;
+        for (long p = 0; p < n - 1; p++) {
+            for (long r = p + 1; r < n; r++) col_p[r] = b[r * n + p];
+            for (long q = p + 1; q < n; q++) {
+                double r = jacobi_rotate(b, n, p, q, col_p);
+                if (r > largest) largest = r;
+            }
+            for (long r = p + 1; r < n; r++) b[r * n + p] = col_p[r];
+        }
+        if (largest < epsilon) return true;
+    }
 }
 
 void builtin_jacobi(header *first) {
@@ -65,23 +96,10 @@ void builtin_jacobi(header *first) {
     header *result = push_matrix(1, n, "");
     if (error) return;
     work_start(newram);
-    double *b = work_carve_doubles(n * n);
-    if (!b) return;
+    double *b = work_carve_doubles(n * n), *col_p = b ? work_carve_doubles(n) : nullptr;
+    if (!col_p) return;
     memcpy(b, matrix_elements(a), sizeof(double) * n * n);
-    for (int sweep = 0;; sweep++) {
-        if (sweep == max_sweeps) {
-            report_error(1, "No convergence in jacobi\n");
-            return;
-        }
-        if (numerics_interrupted()) return;
-        double largest = 0;
-        for (long p = 0; p < n - 1; p++)
-            for (long q = p + 1; q < n; q++) {
-                double r = jacobi_rotate(b, n, p, q);
-                if (r > largest) largest = r;
-            }
-        if (largest < epsilon) break;
-    }
+    if (!jacobi_diagonalise(b, n, col_p)) return;
     double *v = matrix_elements(result);
     for (long i = 0; i < n; i++) v[i] = b[i * n + i];
     move_result(first, result);

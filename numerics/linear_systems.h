@@ -21,6 +21,8 @@ extern int lu_rank;
 extern int lu_det_sign;
 extern double lu_det[2];      // real determinant, complex (re, im) or interval (lo, hi)
 
+// Carves the arrays every factorisation has: lu_rows, lu_perm, lu_pivot_col.
+bool lu_carve_pivot_arrays(int rows, int cols);
 void lu_factor(double *a, int rows, int cols, lu_mode mode);
 void clu_factor(double *a, int rows, int cols, lu_mode mode);
 void ilu_factor(double *a, int n);

@@ -9,11 +9,38 @@
 
 static double modulus(const double *z) { return std::sqrt(z[0] * z[0] + z[1] * z[1]); }
 
-// Solve mode: the sum of the moduli of row r from column j on.
+typedef double double_quad __attribute__((vector_size(32)));
+
+// Solve mode: the sum of the moduli of row r from column j on, as four partial
+// sums by column number modulo 4, each in increasing column order, combined as
+// (s0 + s1) + (s2 + s3). The vector form takes four columns at a time; its
+// moduli are the same correctly rounded square roots, so both give one value.
+static double scale_sum_narrow(const double *r, int j, int n) {
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int t = j; t < n; t++) partial[t & 3] += modulus(r + 2 * t);
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+__attribute__((target("avx2"))) static double scale_sum_wide(const double *r, int j, int n) {
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    int t = j;
+    for (; t < n && (t & 3); t++) partial[t & 3] += modulus(r + 2 * t);
+    // hadd of the squares of columns t, t+1 and t+2, t+3 gives columns t, t+2, t+1, t+3
+    double_quad sum = {partial[0], partial[2], partial[1], partial[3]};
+    for (; t + 4 <= n; t += 4) {
+        double_quad a, b;
+        __builtin_memcpy(&a, r + 2 * t, 32);
+        __builtin_memcpy(&b, r + 2 * t + 4, 32);
+        sum += __builtin_ia32_sqrtpd256(__builtin_ia32_haddpd256(a * a, b * b));
+    }
+    partial[0] = sum[0], partial[2] = sum[1], partial[1] = sum[2], partial[3] = sum[3];
+    for (; t < n; t++) partial[t & 3] += modulus(r + 2 * t);
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
 static double scale_sum(const double *r, int j, int n) {
-    double s = 0.0;
-    for (int t = j; t < n; t++) s += modulus(r + 2 * t);
-    return s;
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? scale_sum_wide(r, j, n) : scale_sum_narrow(r, j, n);
 }
 
 void clu_factor(double *a, int m, int n, lu_mode mode) {
@@ -24,12 +51,7 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
         if (!w) return;
         memcpy(w, a, sizeof(double) * 2 * m * n);
     }
-    lu_rows = work_carve_rows(m);
-    if (!lu_rows) return;
-    lu_perm = work_carve_ints(m);
-    if (!lu_perm) return;
-    lu_pivot_col = work_carve_ints(n);
-    if (!lu_pivot_col) return;
+    if (!lu_carve_pivot_arrays(m, n)) return;
     for (int i = 0; i < m; i++) {
         lu_rows[i] = w + 2L * i * n;
         lu_perm[i] = i;
@@ -83,11 +105,11 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
             double *f = r + 2 * j;
             if (f[0] == 0.0 && f[1] == 0.0) continue;
             complex_divide(f, pivot_row + 2 * j, f);
-            for (int t = j + 1; t < n; t++) {
-                double product[2];
-                complex_multiply(f, pivot_row + 2 * t, product);
-                r[2 * t] -= product[0];
-                r[2 * t + 1] -= product[1];
+            double fr = f[0], fi = f[1];
+            for (int t = j + 1; t < n; t++) {  // the complex product, written out
+                double pr = pivot_row[2 * t], pi = pivot_row[2 * t + 1];
+                r[2 * t] -= fr * pr - fi * pi;
+                r[2 * t + 1] -= fr * pi + fi * pr;
             }
         }
         k++;

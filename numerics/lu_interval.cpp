@@ -13,12 +13,7 @@ void ilu_factor(double *a, int n) {
     double *w = work_carve_doubles(2L * n * n);
     if (!w) return;
     memcpy(w, a, sizeof(double) * 2 * n * n);
-    lu_rows = work_carve_rows(n);
-    if (!lu_rows) return;
-    lu_perm = work_carve_ints(n);
-    if (!lu_perm) return;
-    lu_pivot_col = work_carve_ints(n);
-    if (!lu_pivot_col) return;
+    if (!lu_carve_pivot_arrays(n, n)) return;
     double *row_scale = work_carve_doubles(n);
     if (!row_scale) return;
     for (int i = 0; i < n; i++) {

@@ -9,8 +9,7 @@
 
 static void determinant_zero() { report_error(131, "Determinant zero!\n"); }
 
-// The arrays every factorisation carves: row pointers, perm and the column flags.
-static bool carve_pivot_arrays(int rows, int cols) {
+bool lu_carve_pivot_arrays(int rows, int cols) {
     lu_rows = work_carve_rows(rows);
     if (!lu_rows) return false;
     lu_perm = work_carve_ints(rows);
@@ -101,7 +100,7 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
         if (!w) return;
         memcpy(w, a, sizeof(double) * m * n);
     }
-    if (!carve_pivot_arrays(m, n)) return;
+    if (!lu_carve_pivot_arrays(m, n)) return;
     double *scale = nullptr;  // solve mode: the scale sum of row i over the columns j ... n-1
     if (solve) {
         scale = work_carve_doubles(m);

@@ -146,13 +146,16 @@ static void update_rows(double *const *a, const double *pivot, const double *f, 
                         long first_col, double *sums) {
     bool wide = wide_available();
     long r = 0;
+    // Without scaling there are no sums: no offset is added to the null pointer.
     for (; r + 4 <= count; r += 4) {
-        if (wide) wide_rows<4, scaled>(a + r, pivot, f + r, len, first_col, sums + r);
-        else narrow_rows<4, scaled>(a + r, pivot, f + r, len, first_col, sums + r);
+        double *row_sums = scaled ? sums + r : nullptr;
+        if (wide) wide_rows<4, scaled>(a + r, pivot, f + r, len, first_col, row_sums);
+        else narrow_rows<4, scaled>(a + r, pivot, f + r, len, first_col, row_sums);
     }
     for (; r < count; r++) {
-        if (wide) wide_rows<1, scaled>(a + r, pivot, f + r, len, first_col, sums + r);
-        else narrow_rows<1, scaled>(a + r, pivot, f + r, len, first_col, sums + r);
+        double *row_sums = scaled ? sums + r : nullptr;
+        if (wide) wide_rows<1, scaled>(a + r, pivot, f + r, len, first_col, row_sums);
+        else narrow_rows<1, scaled>(a + r, pivot, f + r, len, first_col, row_sums);
     }
 }
 

@@ -3,13 +3,6 @@
 #include "numerics/accumulator.h"
 #include "numerics/exact_sums.h"
 
-static int kind_of(int type) {
-    if (type == T_REAL || type == T_MATRIX) return T_REAL;
-    if (type == T_COMPLEX || type == T_CMATRIX) return T_COMPLEX;
-    if (type == T_INTERVAL || type == T_IMATRIX) return T_INTERVAL;
-    return -1;
-}
-
 // Entry (i, k) into the accumulators, which start at -B(i, k): d doubles per
 // element (1 real, 2 complex or interval), A with n columns, X with p columns.
 static void residual_entry(int kind, const double *a_row, const double *x, const double *b, int n, int p, int k) {
@@ -48,8 +41,8 @@ void builtin_residuum(header *first) {
     header *a = first, *x = next_entry(first), *b = next_entry(x);
     fetch_triple(&a, &x, &b);
     if (error) return;
-    int kind = kind_of(a->type);
-    if (kind < 0 || kind_of(x->type) != kind || kind_of(b->type) != kind) {
+    int kind = accu_kind_of(a->type);
+    if (kind < 0 || accu_kind_of(x->type) != kind || accu_kind_of(b->type) != kind) {
         report_error(1, "Wrong argument for residuum!\n\n");
         return;
     }

@@ -163,7 +163,7 @@ void adaptive_integrate(named_function *f, int m, adaptive_work *w, double a, do
 void builtin_runge1(header *first) {
     header *values[5];
     named_function f;
-    int m;
+    int m = 0;
     if (!read_fixed(first, 5, 4, values, &f, &m, "runge1")) return;
     double a = *real_data(values[1]), b = *real_data(values[2]), steps = *real_data(values[3]);
     long n = steps >= 1 ? (steps < 2147483647.0 ? static_cast<long>(steps) : 2147483647L) : 1;
@@ -192,7 +192,7 @@ void builtin_runge1(header *first) {
 void builtin_runge2(header *first) {
     header *values[6];
     named_function f;
-    int m;
+    int m = 0;
     if (!read_fixed(first, 6, 3, values, &f, &m, "runge2")) return;
     double a = *real_data(values[1]), b = *real_data(values[2]);
     double eps = *real_data(values[4]), step = *real_data(values[5]);

@@ -10,6 +10,7 @@
 #include "numerics/eigen_svd.h"
 #include "numerics/fft.h"
 #include "numerics/linear_systems.h"
+#include "numerics/polynomials.h"
 #include "numerics/minimisation_ode.h"
 #include "graphics/graphics_builtins.h"
 #include "numerics/random.h"
@@ -126,6 +127,19 @@ builtin_row builtin_table[] = {
     {"accua", 0, builtin_accu},
     {"accuim", 0, builtin_accuim},
     {"accub", 0, builtin_accuim},
+    {"polyval", 2, builtin_polyval},
+    {"polyadd", 2, builtin_polyadd},
+    {"polymult", 2, builtin_polymult},
+    {"polydiv", 2, builtin_polydiv},
+    {"polycons", 1, builtin_polycons},
+    {"polytrunc", 1, builtin_polytrunc},
+    {"polytrans", 2, builtin_polytrans},
+    {"interp", 2, builtin_interp},
+    {"divdif", 2, builtin_interp},
+    {"interpval", 3, builtin_interpval},
+    {"divdifval", 3, builtin_interpval},
+    {"polysolve", 1, builtin_polysolve},
+    {"polyroot", 2, builtin_polyroot},
     {"char", 1, builtin_char},
     {"ascii", 1, builtin_ascii},
     {"printf", 2, builtin_printf},

@@ -176,9 +176,14 @@ void command_for() {
     while (run_pass("End missing!\n") == code_end) {
         counter = frame_counter(name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
+        double before = value;
         value += step;
         if (counter) *real_data(counter) = value;
         if (direction > 0 ? value > last : value < last) break;
+        // A step too small to change the counter (1e308 + 1) would repeat this
+        // pass for ever. A step of 0 asks for that, as repeat does, and ends
+        // with break or an interruption.
+        if (value == before && step != 0) break;
         if (!next_pass(body, body_line, "User interrupted!\n")) break;
     }
     remove_loop_variable(name);

@@ -37,7 +37,7 @@ static void complex_cos(const double *z, double *r) {
 
 // tan z = -i tanh(iz). The quotient of sin z and cos z overflows to inf/inf for
 // |Im z| beyond about 710; with t = tan x, s = sinh y and cosh y = sqrt(1 + s^2),
-// tan z = (t (1 + s^2) + i s cosh y (1 + t^2)) / (1 + (1 + t^2) s^2), and beyond
+// tan z = (t + i (1 + t^2) s cosh y) / (1 + (1 + t^2) s^2), and beyond
 // |y| = 22 the imaginary part is +-1 to the last digit.
 static void complex_tan(const double *z, double *r) {
     double x = z[0], y = z[1];

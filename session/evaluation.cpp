@@ -52,11 +52,11 @@ void builtin_evaluate(header *first) {
     scan_state saved;
     header *p = evaluate_argument(first, "evaluate", false, &saved);
     if (!p) return;
+    if (!error) keep_first_value(p);  // a string that gives no value fails like one that gives an error
     if (error) {
         result_string(first, "Syntax error!");  // the error stays set
         return;
     }
-    keep_first_value(p);
     move_result(first, p);
 }
 
@@ -64,6 +64,7 @@ void builtin_interpret(header *first) {
     scan_state saved;
     header *p = evaluate_argument(first, "interpret", false, &saved);
     if (!p) return;
+    if (!error) keep_first_value(p);  // a string that gives no value fails like one that gives an error
     if (error && !user_interrupt) {
         // The messages have been shown; the statement goes on.
         error = 0;
@@ -72,7 +73,6 @@ void builtin_interpret(header *first) {
         return;
     }
     if (error) return;
-    keep_first_value(p);
     move_result(first, p);
 }
 

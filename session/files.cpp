@@ -94,6 +94,7 @@ static const char *operand_string() {
 // The first candidate that opens: the name, the name with the extension, then
 // (with the path) the same in each directory of the path and in the data directory.
 static FILE *search_file(const char *name, const char *extension, bool along_path) {
+    if (!file_name_allowed(name)) return nullptr;
     FILE *file = open_for_reading(name);
     if (file) return file;
     char candidate[1300];
@@ -104,6 +105,7 @@ static FILE *search_file(const char *name, const char *extension, bool along_pat
         // The data directory comes last, so the shipped files are found from anywhere.
         const char *directory = i < path_count ? path_list[i] : data_directory();
         if (!*directory) break;
+        if (i < path_count && !file_name_allowed(directory)) continue;
         for (const char *suffix : {"", extension}) {
             if (join_name(candidate, sizeof candidate, directory, name, suffix) &&
                 (file = open_for_reading(candidate)))
@@ -210,7 +212,7 @@ void command_dump() {
         if (!error) report_error(201, "Dump needs a filename!\n");
         return;
     }
-    FILE *file = fopen(name, "a");
+    FILE *file = file_name_allowed(name) ? fopen(name, "a") : nullptr;
     if (!file) {
         output_format("Could not open %s.\n", name);
         return;
@@ -305,7 +307,7 @@ void command_dir() {
 void command_remove() {
     char name[file_name_size];
     if (!scan_file_name(name)) return;
-    remove(name);  // the name is data: no pattern, no expansion
+    if (file_name_allowed(name)) remove(name);  // the name is data: no pattern, no expansion
 }
 
 void command_exec() {

@@ -86,7 +86,7 @@ void read_file_line(char *buffer) {
         output_line(buffer);
         // A script gives no keys to wait for: its next bytes are statements, not
         // answers, so a notebook runs through without stopping.
-        if (prompt_on && buffer[1] && key_interactive()) {
+        if (prompt_on && buffer[1] && !key_from_script()) {
             int code;
             key_wait(&code);
             if (code == key_escape) {

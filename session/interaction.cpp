@@ -30,12 +30,18 @@ void builtin_wait(header *first) {
 // Shows the prompt of input or lineinput and reads the answer into line, a buffer
 // of input_line_size bytes, so that the line of the running statement stays as it
 // is. Fails with error 2301 when the keyboard has nothing more to give, so that a
-// script that ran out of lines does not wait for ever.
+// script that ran out of lines does not wait for ever; the failure is marked as
+// an interruption, which errorlevel, interpret and input pass on: nothing can
+// come any more, so a loop that catches the error and asks again would never end.
 static void read_answer(header *prompt, const char *name, char *line) {
     output_text(string_text(prompt));
     output_text("? ");
     edit_line(line);
-    if (!error && line[0] == 0 && key_input_ended()) report_error(2301, "End of input in %s!\n", name);
+    if (!error && line[0] == 0 && key_input_ended()) {
+        char message[64];
+        snprintf(message, sizeof message, "End of input in %s!\n", name);
+        report_interrupt(2301, message);
+    }
 }
 
 void builtin_input(header *first) {
@@ -48,8 +54,7 @@ void builtin_input(header *first) {
         if (error == 2301) return;
         header *value = nullptr;
         if (!error) value = parse_text(line, parse_values);  // the answer ends where the line ends
-        if (!error) {
-            keep_first_value(value);
+        if (!error && keep_first_value(value)) {
             memset(value->name, 0, sizeof value->name);
             value->xor_hash = 0;
             move_result(first, value);
@@ -79,7 +84,10 @@ void builtin_key(header *) {
     int code;
     int character = key_wait(&code);
     if (code == key_escape) {
-        report_error(1, "Interrupt\n");
+        // Escape, Ctrl-C or the end of the input: the computation stops, also
+        // inside errorlevel, interpret and input (a loop around them would
+        // otherwise wait, or spin, for ever).
+        report_interrupt(1, "Interrupt\n");
         return;
     }
     push_real(character ? character : code, "");

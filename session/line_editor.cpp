@@ -3,6 +3,7 @@
 // the texts of the function keys and the completion of names.
 #include <cstring>
 #include "frontend/frontend.h"
+#include "graphics/graphics_builtins.h"
 #include "session/completion.h"
 #include "session/session.h"
 
@@ -180,10 +181,7 @@ static void complete(edit_state *e) {
 
 // Tab: the graphics until a key is pressed, then the line again.
 static void show_graphics_for_a_key(edit_state *e) {
-    show_graphics_screen();
-    int code;
-    key_wait(&code);
-    show_text_screen();
+    show_graphics_until_key();
     redraw_from(e, e->pos, e->length);
 }
 

@@ -37,7 +37,7 @@ static void put_bound(double x, bool lower) {
         output_padded(field_more, "NaN");
         return;
     }
-    char text[64];
+    char text[512];  // room for the largest double in fixed point with 19 decimals
     format_directed(text, sizeof text, x != 0 && !in_normal_range(std::fabs(x)) ? range_format : normal_format, x,
                     lower);
     output_padded(field_more, "%s", text);
@@ -97,7 +97,7 @@ void print_interval(double lo, double hi) {
     int digits = interval_digits(lo, hi);
     output_padded(field_start, "~");
     if (digits > 0) {
-        char format[16], text[64];
+        char format[16], text[64];  // at most 18 significant digits and an exponent
         snprintf(format, sizeof format, "%%0.%dg", digits);
         format_directed(text, sizeof text, format, lo, true);
         output_padded(field_more, "%s,", text);

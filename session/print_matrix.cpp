@@ -8,7 +8,9 @@ static void real_element(const double *x) { print_real(x[0]); }
 static void complex_element(const double *x) { print_complex(x[0], x[1]); }
 static void interval_element(const double *x) { print_interval(x[0], x[1]); }
 
-// Prints the blocks of block columns each; Escape ends the printout after a row.
+// Prints the blocks of block columns each; Escape or Ctrl-C ends the printout
+// after a row, and is an interruption of the computation as anywhere else: a
+// loop that prints would otherwise swallow every Ctrl-C and never stop.
 static void print_blocks(header *value, int block, int doubles_per_element, void (*print_element)(const double *)) {
     int rows = 0, cols = 0;
     double *data = nullptr;
@@ -22,7 +24,10 @@ static void print_blocks(header *value, int block, int doubles_per_element, void
             const double *row = data + static_cast<long>(i) * cols * doubles_per_element;
             for (int j = start; j <= last; j++) print_element(row + static_cast<long>(j) * doubles_per_element);
             output_text("\n");
-            if (key_check_escape() == key_escape) return;
+            if (key_check_escape() == key_escape) {
+                report_interrupt(58, "User interrupted!\n");
+                return;
+            }
         }
     }
 }

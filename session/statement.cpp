@@ -184,6 +184,13 @@ static header *assign_all(header *first, header *values) {
     for (int i = 0; i < target_count; i++) {
         header *target = entry(reinterpret_cast<char *>(targets[i]) + displacement);
         header *value = entry(reinterpret_cast<char *>(sources[value_count > 1 ? i : 0]) + displacement);
+        // A new name given twice ({v, v} = ...): the first assignment made the
+        // variable, the later ones change it (the last value wins).
+        if (target->type == T_REFERENCE && !reference_target(target)) {
+            header *made = find_variable_with_hash(target->name, target->xor_hash);
+            if (error) return nullptr;
+            if (made) set_reference_target(target, made);
+        }
         char *changed = assigned_variable(target);
         result = assign(target, value);
         if (error) return nullptr;

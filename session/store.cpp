@@ -4,7 +4,9 @@
 // it in place of the area.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "core/entry_chain.h"
 #include "frontend/frontend.h"
 #include "session/general_builtins.h"
@@ -37,7 +39,7 @@ int32_t get_int32(const unsigned char *p) {
     return static_cast<int32_t>(v);
 }
 
-// The string argument copied as the builtin's result; null after an error.
+// The file name, a string; null after an error.
 header *file_name_argument(header *first) {
     header *name = resolve_value(first);
     if (error) return nullptr;
@@ -48,6 +50,8 @@ header *file_name_argument(header *first) {
     return name;
 }
 
+// A copy of the name is the builtin's result: a variable given as the argument
+// must not become something to assign to.
 void return_name(header *first, header *name) {
     header *copy = push_string(string_text(name), static_cast<long>(strlen(string_text(name))), "");
     if (error) return;
@@ -55,7 +59,8 @@ void return_name(header *first, header *name) {
 }
 
 // The command-level variables, also while a function runs: the frame of the
-// outermost call in progress, or the current frame at the command level.
+// outermost call in progress, or the current frame at the command level. It begins
+// where the udfs end, so the offsets in its entries stay right in the file.
 void command_frame(char **start, char **end) {
     if (outer_frame_count > 0) {
         *start = outer_frames[0].start;
@@ -118,13 +123,35 @@ char *read_image(FILE *file, stored_head *h) {
     return image;
 }
 
+// An existing workspace file is replaced only once the new one is written in
+// full: the bytes go to a temporary file beside it, which is then renamed over
+// it. Anything that is not a regular file (a device such as /dev/full) is
+// written directly.
+FILE *open_store_file(const char *file_name, std::string *temporary) {
+    struct stat old;
+    if (stat(file_name, &old) != 0 || !S_ISREG(old.st_mode)) return fopen(file_name, "wb");
+    std::string name = std::string(file_name) + ".XXXXXX";
+    int descriptor = mkstemp(&name[0]);
+    if (descriptor < 0) return nullptr;
+    fchmod(descriptor, old.st_mode & 07777);
+    FILE *file = fdopen(descriptor, "wb");
+    if (!file) {
+        close(descriptor);
+        remove(name.c_str());
+        return nullptr;
+    }
+    *temporary = name;
+    return file;
+}
+
 }  // namespace
 
 void builtin_store(header *first) {
     header *name = file_name_argument(first);
     if (!name) return;
     const char *file_name = string_text(name);
-    FILE *file = file_name_allowed(file_name) ? fopen(file_name, "wb") : nullptr;
+    std::string temporary;
+    FILE *file = file_name_allowed(file_name) ? open_store_file(file_name, &temporary) : nullptr;
     if (!file) {
         report_error(1101, "Could not open %s.\n", file_name);
         return;
@@ -144,7 +171,9 @@ void builtin_store(header *first) {
                    fwrite(frame_start, 1, static_cast<size_t>(frame_bytes), file) == static_cast<size_t>(frame_bytes);
     written = fflush(file) == 0 && written && !ferror(file);
     if (fclose(file) != 0) written = false;
+    if (written && !temporary.empty() && rename(temporary.c_str(), file_name) != 0) written = false;
     if (!written) {
+        if (!temporary.empty()) remove(temporary.c_str());  // the old file stays as it was
         report_error(1102, "Write error.\n");
         return;
     }

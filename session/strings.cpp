@@ -73,6 +73,33 @@ static bool printf_format_safe(const char *format) {
     return true;
 }
 
+// The format for a NaN: its one conversion becomes a string conversion of the same
+// width and alignment, so that a NaN reads "NaN" whatever its sign bit, as it does
+// in the printed results (the C library writes "-nan" for some NaNs).
+static void nan_conversion(const char *format, char *out, size_t size) {
+    size_t n = 0;
+    for (const char *p = format; *p && n + 1 < size; p++) {
+        out[n++] = *p;
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            if (n + 1 < size) out[n++] = *++p;
+            continue;
+        }
+        p++;
+        bool left = false;
+        while (*p && strchr("-+ #0", *p)) left |= *p++ == '-';
+        if (left && n + 1 < size) out[n++] = '-';
+        while (*p >= '0' && *p <= '9' && n + 1 < size) out[n++] = *p++;
+        if (*p == '.') {
+            p++;
+            while (*p >= '0' && *p <= '9') p++;
+        }
+        if (n + 1 < size) out[n++] = 's';  // *p is the conversion letter
+        if (!*p) break;
+    }
+    out[n] = 0;
+}
+
 void builtin_printf(header *first) {
     header *format = string_argument(first, "printf");
     if (!format) return;
@@ -83,9 +110,17 @@ void builtin_printf(header *first) {
         return;
     }
     char text[printf_result_size];
+    double value = *real_data(x);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int length = snprintf(text, sizeof text, string_text(format), *real_data(x));
+    int length;
+    if (value != value) {
+        char nan_format[printf_result_size];
+        nan_conversion(string_text(format), nan_format, sizeof nan_format);
+        length = snprintf(text, sizeof text, nan_format, "NaN");
+    } else {
+        length = snprintf(text, sizeof text, string_text(format), value);
+    }
 #pragma GCC diagnostic pop
     if (length < 0 || length >= printf_result_size) {
         report_wrong_arguments("printf");

@@ -74,6 +74,15 @@ def main():
             v = [random_double(rng, -200, 200) for _ in range(n)]
             w = [random_double(rng, -200, 200) for _ in range(n)]
             dot_case(v, w)
+    # long vectors whose blocks mix factors of every size with ordinary ones
+    for _ in range(3):
+        v = [rng.random() - 0.5 for _ in range(997)]
+        w = [rng.random() - 0.5 for _ in range(997)]
+        for _ in range(20):
+            k = rng.randrange(997)
+            v[k], w[k] = rng.choice([(2.0 ** -500, 2.0 ** -500), (3.0 * 2.0 ** 460, -0.5), (0.0, 2.0 ** 600),
+                                     (-2.0 ** -1000, 1.0), (-0.5, 2.0 ** -1008)])
+        dot_case(v, w)
     # complex scalar products: the two parts
     for _ in range(5):
         n = rng.randint(1, 20)

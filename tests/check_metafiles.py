@@ -69,6 +69,11 @@ CASES = {
     "plot": ('plot([0,1],[0,1]);',
              lambda rs: [] if rs == [("clear",)] + FRAME + [("line", 10, 1010, 1010, 30, 1, 1, 1)]
              else ["records %s" % rs]),
+    # Files that cannot be written leave the recorded picture as it was.
+    "after file errors": ('plot([0,1],[0,1]); postscript "/dev/full"; meta "/dev/full"; svg("/dev/full"); '
+                          'postscript "/nonexistent/x.eps";',
+                          lambda rs: [] if rs == [("clear",)] + FRAME + [("line", 10, 1010, 1010, 30, 1, 1, 1)]
+                          else ["records %s" % rs]),
     "three curves": ('plot(1:4,[1,2,3,4;2,3,4,5;0,1,2,9]);',
                      lambda rs: [] if len(kinds(rs, "line")) == 4 + 3 * 3 else ["%d lines" % len(kinds(rs, "line"))]),
     "markers": ('markerstyle("[]"); color(4); mark([0,1],[0,1]); markerstyle("x"); color(1);',
@@ -116,6 +121,8 @@ CASES = {
                        lambda rs: [] if kinds(rs, "line")[4:] == [("line", 10, 520, 510, 1010, 1, 1, 1),
                                                                   ("line", 510, 30, 1010, 520, 1, 1, 1)]
                        else ["%s" % rs]),
+    "contour held": ('contour([0,1;1,2],3); holding(1); contour([0,1;1,2],3); holding(0);',
+                     lambda rs: [] if rs == [("clear",)] + FRAME + FRAME else ["%s" % rs]),
     "density": ('density([0,1;2,3]);',
                 lambda rs: [] if kinds(rs, "rect") == [("rect", 10000, 30000, 1010000, 1010000, 1500, 1, 0)]
                 and not kinds(rs, "line") else ["%s" % rs]),

@@ -34,6 +34,14 @@ PICTURES = {
              'bar([300,300,400,400]); hold off;',
     "solid": 'setplot([0,1,0,1]); linewidth(5); plot([0,1],[0.5,0.5]); hold on; linewidth(1); '
              'solid([-1,1],[-1;1],0); hold off;',
+    # The surfaces and fields, for the renderers and the comparison.
+    "mesh": 'x=-1:0.2:1; mesh(x\'*x);',
+    "meshbar": 'meshbar([1,2,3;2,4,1]);',
+    "wire": 'x=-1:0.2:1; wire(x,x\',x\'*x);',
+    "solid cut": 'x=dup(-1:0.2:1,11); solid(x,x\',x*x\',[3,6]);',
+    "solidhue": 'x=-1:0.2:1; huegrid(1); solidhue(x,x\',x\'*x,(x\'*x+1)/2.5); huegrid(0);',
+    "density": 'x=-1:0.25:1; huegrid(1); density((x\'*x+1)/2.5); huegrid(0);',
+    "contour": 'x=-1:0.1:1; contour(x\'*x,[-0.5,0,0.5]);',
     # Every kind of line, marker, bar and text, for the renderers and the comparison.
     "kinds": 'plot(0:0.1:1,sin(0:0.1:1)); hold on; linestyle("--"); plot([0,1],[0,0.5]); linestyle("->"); '
              'plot([0,0.5],[0.8,0.2]); linestyle("."); plot([0.2,0.9],[0.1,0.3]); linestyle("-"); '
@@ -83,11 +91,10 @@ def dark_cells(image):
     and the light shaded fills do not count."""
     width, height = image.size
     counts = {}
-    for y in range(height):
-        for x in range(width):
-            if max(image.getpixel((x, y))) < 200:
-                cell = (x * CELLS // width, y * CELLS // height)
-                counts[cell] = counts.get(cell, 0) + 1
+    for k, rgb in enumerate(image.getdata()):
+        if max(rgb) < 200:
+            cell = ((k % width) * CELLS // width, (k // width) * CELLS // height)
+            counts[cell] = counts.get(cell, 0) + 1
     return {cell for cell, n in counts.items() if n >= 2}
 
 

@@ -3,7 +3,8 @@
 # interrupt signal once per loop, and checks that each loop stops with its own
 # message, that every call level reports the error, and that the session goes
 # on with the next statement each time. An interruption also passes through
-# errorlevel and interpret, which catch every other error.
+# errorlevel and interpret, which catch every other error, and through the
+# printing of a matrix, which stops at the interruption.
 import re
 import signal
 import subprocess
@@ -34,6 +35,10 @@ function shown()
   loop 1 to 2000000000; e=interpret("spinrepeat()"); end
   return e
 endfunction
+function spinprint()
+  repeat; [1,2;3,4]
+  end
+endfunction
 spinrepeat()
 after=11
 spinfor()
@@ -46,6 +51,8 @@ caught()
 after=55
 shown()
 after=66
+spinprint()
+after=77
 """
 statements = tempfile.TemporaryFile()
 statements.write(script.encode())
@@ -71,7 +78,7 @@ while not catches_interrupt(process.pid) and time.time() < deadline:
 # One signal per endless loop. A signal that comes before its loop has started
 # waits for the loop's first look at it, so the spacing only has to be longer
 # than one interrupted call takes.
-for _ in range(6):
+for _ in range(7):
     time.sleep(0.6)
     process.send_signal(signal.SIGINT)
 try:
@@ -92,6 +99,7 @@ expected = [
     "User interrupted!", "Error in function spinfor", "Error in function outer", "44",
     "User interrupted", "Error in function caught", "55",
     "User interrupted", "Error in function spinrepeat", "Error in function shown", "66",
+    "User interrupted!", "Error in function spinprint", "77",
 ]
 lines = [line.strip() for line in text.splitlines()]
 position = 0

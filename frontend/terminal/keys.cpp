@@ -296,5 +296,3 @@ void terminal_input_restart() {
     interrupt_pending = 0;
     pending_key = 0;
 }
-
-int terminal_key_interactive() { return tty_interactive; }

@@ -9,6 +9,6 @@ const front_end_services terminal_services = {
     terminal_text_clear,        terminal_edit_begin,        terminal_edit_end,
     terminal_show_text_screen,  terminal_show_graphics_screen, terminal_graphics_flush,
     terminal_key_wait,          terminal_key_check_escape,  terminal_key_poll,
-    terminal_wait_seconds,      terminal_key_input_ended,   terminal_key_interactive,
+    terminal_wait_seconds,      terminal_key_input_ended,
     terminal_key_from_script,   terminal_graphics_pixel_size, terminal_mouse_click,
 };

@@ -32,7 +32,6 @@ int terminal_key_check_escape();
 int terminal_key_poll();
 void terminal_wait_seconds(double seconds, int *key);
 int terminal_key_input_ended();
-int terminal_key_interactive();
 int terminal_key_from_script();
 void terminal_graphics_pixel_size(double *width, double *height);
 void terminal_mouse_click(double *x, double *y);

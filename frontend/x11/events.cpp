@@ -217,7 +217,6 @@ static void x11_mouse_click(double *x, double *y) {
 static void x11_edit_begin() {}
 static void x11_edit_end() {}
 static int x11_key_input_ended() { return 0; }  // closing the window ends the program
-static int x11_key_interactive() { return 1; }
 static int x11_key_from_script() { return 0; }
 
 const front_end_services x11_services = {
@@ -225,6 +224,6 @@ const front_end_services x11_services = {
     x11_text_cursor_hide,  x11_text_cursor_show,     x11_text_clear,          x11_edit_begin,
     x11_edit_end,          x11_show_text_screen,     x11_show_graphics_screen, x11_graphics_flush,
     x11_key_wait,          x11_key_check_escape,     x11_key_poll,            x11_wait_seconds,
-    x11_key_input_ended,   x11_key_interactive,      x11_key_from_script,     x11_graphics_pixel_size,
+    x11_key_input_ended,   x11_key_from_script,     x11_graphics_pixel_size,
     x11_mouse_click,
 };

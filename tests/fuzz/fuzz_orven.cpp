@@ -10,6 +10,12 @@
 //   0  statements: the bytes are standard input of "orven -t" in batch mode, read
 //      by the terminal front end's key decoder into input lines for the statement
 //      step, from the start-up line to quit or the end of the input.
+//   1  restore: the bytes are a store file, restored and stored again.
+//   2  load: the bytes are a command file, run by the load command.
+//   3  notebook: the bytes are a notebook, replayed by the notebook command.
+//   4  data file: the bytes are the one data file of the file builtins, read by
+//      every reader (bytes, words, long words, strings, numbers scanned from text)
+//      and then written to in place.
 //
 // Every input runs in a fresh session on a small area (64 KB), in a scratch
 // directory of its own (made under $ORVEN_FUZZ_SCRATCH or /tmp) with files
@@ -60,12 +66,12 @@ void arm_budget() {
     itimerval timer = {};
     timer.it_value.tv_sec = budget_ms / 1000;
     timer.it_value.tv_usec = (budget_ms % 1000) * 1000;
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void disarm_budget() {
     itimerval timer = {};
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void check_area() {
@@ -173,8 +179,37 @@ void run_restore(const uint8_t *data, size_t size) {
         abort();
     }
     static const char script[] =
-        "restore(\"fuzz.ovs\")\nmemorydump\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
+        "restore(\"fuzz.ovs\")\nmemorydump\nlistvar\nstore(\"again.ovs\")\nrestore(\"again.ovs\")\nmemorydump\n";
     run_statements(reinterpret_cast<const uint8_t *>(script), sizeof script - 1);
+}
+
+// The bytes become the named file in the scratch directory, and the statement
+// that reads it is the whole of standard input.
+void run_file(const uint8_t *data, size_t size, const char *name, const char *statement) {
+    FILE *file = fopen(name, "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) {
+        perror("ORVEN FUZZ: cannot write the input file");
+        abort();
+    }
+    run_statements(reinterpret_cast<const uint8_t *>(statement), strlen(statement));
+}
+
+// Mode 2: the bytes are a command file, run by load.
+void run_load(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ov", "load \"fuzz\"\n"); }
+
+// Mode 3: the bytes are a notebook, replayed by notebook.
+void run_notebook(const uint8_t *data, size_t size) { run_file(data, size, "fuzz.ovn", "notebook \"fuzz\"\n"); }
+
+// Mode 4: the bytes are the data file, read by every reader of the file builtins,
+// as binary items and as text, and then written to in place.
+void run_data_file(const uint8_t *data, size_t size) {
+    run_file(data, size, "fuzz.dat",
+             "open(\"fuzz.dat\",\"rb\"); a=getchar(7); b=getuword(5); c=getlongword(3), d=getulongword(2)\n"
+             "e=getuchar(), f=getword(), g=getulongword(), s=getstring(40), eof()\n"
+             "open(\"fuzz.dat\",\"r\"); {v,n}=getvector(64); n, v\n"
+             "{w,m}=getvector(500); s=getstring(100000); eof(), close()\n"
+             "open(\"fuzz.dat\",\"r+b\"); x=getword(3); putword(-7:7); putulongword(3e9); write(\"end\"); eof()\n"
+             "y=getlongword(100), z=getchar(), close(), close()\n");
 }
 
 struct input_mode {
@@ -184,6 +219,9 @@ struct input_mode {
 const input_mode modes[] = {
     {"statements", run_statements},
     {"restore", run_restore},
+    {"load", run_load},
+    {"notebook", run_notebook},
+    {"data file", run_data_file},
 };
 const int mode_count = sizeof modes / sizeof modes[0];
 const uint8_t first_mode_byte_above = 8;  // bytes 0..7 name a mode
@@ -218,12 +256,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     struct sigaction action = {};
     action.sa_handler = on_budget_spent;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGVTALRM, &action, nullptr);
+    sigaction(SIGPROF, &action, nullptr);
     graphics_stream = new Meta(1);
     if (!memory_allocate(area_bytes)) abort();
     text_columns = 70;
     graphics_char_width = graphics_char_height = 8;
     terminal_open();
+    // The target interrupts computations through its budget; Ctrl-C is
+    // libFuzzer's, which installs its handler only where none is.
+    signal(SIGINT, SIG_DFL);
     initial_formats = current_formats();
     statement_done_hook = check_area;
     return 0;

@@ -27,6 +27,14 @@ work=$(mkdir -p "${ORVEN_FUZZ_WORK:-$build/work}" && cd "${ORVEN_FUZZ_WORK:-$bui
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts" "$work/scratch"
 cp "$root"/tests/transcripts/*.ov "$work/seeds/"
 cp "$root"/tests/fuzz/seeds/* "$work/seeds/"  # inputs of the other modes
+# Command files and notebooks, behind the byte of their mode.
+n=0
+for f in "$root"/tests/transcripts/*.ov "$root"/tests/transcripts/*.files/*.ov "$root"/data/orven.cfg; do
+  n=$((n + 1)); { printf '\002'; cat "$f"; } > "$work/seeds/load-$n"
+done
+for f in "$root"/tests/transcripts/*.files/*.ovn; do
+  n=$((n + 1)); { printf '\003'; cat "$f"; } > "$work/seeds/notebook-$n"
+done
 
 # The dictionary: the syntax, then every name of the command and builtin tables.
 dict=$work/orven.dict

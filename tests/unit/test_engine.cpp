@@ -290,13 +290,17 @@ TEST_F(EngineTest, ElementFailureStopsTheMapping) {
 }
 
 TEST_F(EngineTest, TwoOperandEntryPointsCountTheirEntries) {
-    // One entry: nothing happens.
-    header *a = push_real(5, "");
-    char *top = newram;
+    // No entry, or one: an operand gave no value, which is an error.
+    header *a = entry(newram);
     operator_add(a);
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(newram, top);
-    EXPECT_EQ(*real_data(a), 5);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(output(), "Missing value!\n");
+    error = 0;
+    a = push_real(5, "");
+    operator_add(a);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(output(), "Missing value!\n");
+    error = 0;
 
     // Three entries: the left operand produced more than one value.
     push_real(1, "");

@@ -71,6 +71,23 @@ const binary_case arithmetic_cases[] = {
     {interval_divide, {1.0, 2.0}, {0.0, 1.0}, 0x1.ffffffffffffep-1, inf},
     {interval_divide, {-2.0, -1.0}, {0.0, 1.0}, -inf, -0x1.ffffffffffffep-1},
     {interval_divide, {-1.0, 2.0}, {0.0, 1.0}, -inf, inf},
+    // Where the relative widening cannot move a bound: an underflowed 0 moves to the
+    // smallest subnormal on the side of the true value, a subnormal by one unit, an
+    // overflowed bound on the inner side comes back to the largest double.
+    {interval_multiply, {1e-300, 1e-300}, {1e-300, 1e-300}, 0.0, 0x1p-1074},
+    {interval_multiply, {-1e-300, -1e-300}, {1e-300, 1e-300}, -0x1p-1074, 0.0},
+    {interval_divide, {1e-300, 1e-300}, {1e300, 1e300}, 0.0, 0x1p-1074},
+    {interval_add, {0x1p-1074, 0x1p-1074}, {0x1p-1074, 0x1p-1074}, 0x1p-1074, 0x3p-1074},
+    {interval_add, {1e308, 1e308}, {1e308, 1e308}, 0x1.fffffffffffffp+1023, inf},
+    {interval_subtract, {-1e308, -1e308}, {1e308, 1e308}, -inf, -0x1.fffffffffffffp+1023},
+    {interval_power, {1e-200, 1e-200}, {2.0, 2.0}, 0.0, 0x1p-1074},
+    {interval_power, {-1e-200, -1e-200}, {3.0, 3.0}, -0x1p-1074, 0.0},
+    // No NaN bound from bounded operands: 0 times an unbounded side is 0, 0 over a
+    // divisor that counts as positive is 0, inf - inf leaves the side unbounded.
+    {interval_multiply, {0.0, 0.0}, {1.0, inf}, 0.0, 0.0},
+    {interval_multiply, {-inf, inf}, {0.0, 0.0}, 0.0, 0.0},
+    {interval_divide, {0.0, 0.0}, {0.0, 1.0}, 0.0, 0.0},
+    {interval_add, {inf, inf}, {-inf, -inf}, -inf, inf},
     // Powers: a positive base through the four corners, otherwise a point
     // integer exponent with the odd, even and negative cases.
     {interval_power, {2.0, 3.0}, {-1.0, 1.0}, 0x1.5555555555554p-2, 0x1.8000000000002p+1},
@@ -190,6 +207,8 @@ TEST_F(MemoryTest, IntervalNegateAbsAndExactRoots) {
         {interval_exp, {0, 0}, 0x1.ffffffffffffep-1, 0x1.0000000000001p+0},
         {interval_atan, {0, 0}, 0, 0},
         {interval_tan, {0, 0}, 0, 0},
+        {interval_exp, {-800, -800}, 0, 0x1p-1074},
+        {interval_exp, {710, 720}, 0x1.fffffffffffffp+1023, inf},
     };
     for (const unary_case &c : cases) {
         double r[2] = {NAN, NAN};

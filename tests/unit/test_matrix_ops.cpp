@@ -591,8 +591,8 @@ TEST_F(MatrixOpsTest, ConcatenationConvertsTheRealOperand) {
     error = 0;
     x = real_matrix(1, 1, {1});  // resolving pushes a scalar, which is no second operand
     concat_vertical(x);
-    EXPECT_EQ(error, 26);
-    EXPECT_EQ(output(), "Wrong argument\n");
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(output(), "Missing value!\n");
 }
 
 TEST_F(MatrixOpsTest, ConcatenationResultMustFit) {

@@ -443,9 +443,13 @@ TEST_F(PrintTest, EscapeEndsTheMatrixAfterARow) {
     print_value(m);
     std::string expected = "Column 1 to 5:\n";
     for (int j = 0; j < 5; j++) expected += field(std::to_string(j) + " ", 14);
-    EXPECT_EQ(output(), expected + "\n");
-    EXPECT_EQ(error, 0);
+    // The printout ends, and the computation is interrupted: a loop that prints
+    // must not swallow the interruption.
+    EXPECT_EQ(output(), expected + "\nUser interrupted!\n");
+    EXPECT_EQ(error, 58);
+    EXPECT_EQ(user_interrupt, 1);
     EXPECT_EQ(interrupt_pending, 0);
+    user_interrupt = 0;
 }
 
 // --- format builtins -------------------------------------------------------------

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Compares singular values (svd), eigenvalues of symmetric matrices (jacobi),
-characteristic polynomials (charpoly) and Fourier transforms (fft, ifft) with
-GNU Octave. Octave's transforms have the opposite sign in the exponent, so fft(x)
-here is n * ifft(x) there and ifft(x) here is fft(x) / n there. Skipped with a
+characteristic polynomials (charpoly), optimal values of linear programmes
+(simplex, against glpk) and Fourier transforms (fft, ifft) with GNU Octave.
+Octave's transforms have the opposite sign in the exponent, so fft(x) here is
+n * ifft(x) there and ifft(x) here is fft(x) / n there. Skipped with a
 message when Octave is not installed.
 
-Usage: check_spectral_peer.py ORVEN"""
+Usage: check_decompositions_peer.py ORVEN"""
 import random
 import sys
 
@@ -55,6 +56,15 @@ def main():
         peer_setup += matrix("C%d" % k, rows)
         cases.append(("charpoly(C%d)" % k, "printf('%%.17g\\n', fliplr(poly(C%d)));" % k, 1e-9,
                       "characteristic polynomial of a %dx%d matrix" % (n, n)))
+    for k, (m, n) in enumerate([(3, 2), (8, 5), (30, 20)]):
+        # positive constraints and costs below zero: feasible and bounded
+        a = [[rng.uniform(0.1, 2) for _ in range(n)] for _ in range(m)]
+        peer_setup += matrix("LA%d" % k, a) + matrix("LB%d" % k, [[rng.uniform(1, 5)] for _ in range(m)])
+        peer_setup += matrix("LC%d" % k, [[-rng.uniform(0.5, 3) for _ in range(n)]])
+        cases.append(("{x,s}=simplex(LA%d,LB%d,LC%d); LC%d.x, s" % (k, k, k, k),
+                      "[x,f]=glpk(LC%d',LA%d,LB%d,zeros(%d,1),[],repmat('U',1,%d),repmat('C',1,%d),1);"
+                      "printf('%%.17g\\n', f, 0);" % (k, k, k, n, m, n), 1e-10,
+                      "optimal value of a linear programme of %d constraints in %d variables" % (m, n)))
     for k, n in enumerate([12, 97, 1000, 4096]):
         rows = [[complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) for _ in range(n)]]
         setup.append("F%d=%s;" % (k, orven_literal([[complex_text(z) for z in row] for row in rows])))
