@@ -243,7 +243,7 @@ def failures(server):
     for words, status, message in cases:
         done = server.run(orven, *words, cwd=unused, stdin=subprocess.DEVNULL)
         check(done.returncode == status and done.stderr == message,
-              "%r: status %d, %r" % (words, done.returncode, done.stderr))
+              "%r: status %d, %r, output %r" % (words, done.returncode, done.stderr, done.stdout[-500:]))
     # No display at all: the terminal serves.
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     done = subprocess.run([orven], input="1+1\n", env=env, capture_output=True, text=True, timeout=60, cwd=unused)
