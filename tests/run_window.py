@@ -93,6 +93,46 @@ def typed_statements(server):
         finish(s)
 
 
+def mouse(server):
+    s = Session(server, orven)  # 682 x 512: pixel (341, 256) is the middle
+    try:
+        # Plot coordinates equal to graphics coordinates, but upwards.
+        s.type("window([0,0,1024,1024]); setplot([0,1024,0,1024]); m=mouse()")
+        s.key("Return")
+        before = len(s.dump())
+        wait_until(lambda: s.process.poll() is None, 1, "")
+        s.server.run("xdotool", "mousemove", "--window", s.window, "341", "128", "click", "1")
+        wait_until(lambda: s.dump().endswith(">") and len(s.dump()) > before, 60, "the click")
+        check(s.dump()[before:].split()[:2] == ["512", "768"], "mouse() gave %r" % s.dump()[before:])
+        s.type("m=mouse()")
+        s.key("Return")
+        before = len(s.dump())
+        s.key("Escape")
+        wait_until(lambda: s.dump().endswith(">") and len(s.dump()) > before, 60, "Escape in mouse()")
+        check(s.dump()[before:].split()[:1] == ["0"], "mouse() with Escape gave %r" % s.dump()[before:])
+    finally:
+        finish(s)
+
+
+def shallow_screens():
+    """A screen of 8 bits, whose colours are allocated: shaded fills still show several shades."""
+    for depth in (8,):
+        server = Server(depth=depth)
+        try:
+            s = Session(server, orven, ["=400x400"])
+            try:
+                s.statement("x=-1:0.2:1; y=x'; solidhue(x,y,x*x+y*y,(x*x+y*y)/2);")
+                s.key("Tab")
+                image = wait_until(lambda: (lambda i: i if len(set(i.getdata())) > 2 else None)(s.screenshot()),
+                                   30, "the solid at depth %d" % depth)
+                check(len(set(image.getdata())) >= 3, "depth %d: the solid has too few shades" % depth)
+                s.key("space")
+            finally:
+                finish(s)
+        finally:
+            server.stop()
+
+
 def scroll_back(server):
     s = Session(server, orven, ["=600x400"])
     try:
@@ -307,17 +347,18 @@ def main():
         return SKIP
     server = Server()
     try:
-        for test in (typed_statements, scroll_back, graphics, monochrome, window_sizes, failures, closing):
+        for test in (typed_statements, mouse, scroll_back, graphics, monochrome, window_sizes, failures, closing):
             try:
                 test(server)
             except Exception as e:  # a timeout or a crash is a fault of its own, the others still run
                 faults.append("%s: %s" % (test.__name__, e))
     finally:
         server.stop()
-    try:
-        losing_the_display()
-    except Exception as e:
-        faults.append("losing_the_display: %s" % e)
+    for test in (shallow_screens, losing_the_display):
+        try:
+            test()
+        except Exception as e:
+            faults.append("%s: %s" % (test.__name__, e))
     for fault in faults:
         print("FAULT:", fault)
     return 1 if faults else 0
