@@ -89,6 +89,16 @@ def typed_statements(server):
         s.key("Escape")
         wait_until(lambda: "User interrupted" in s.dump()[before:] and s.dump().endswith(">"), 60,
                    "Escape in a running function")
+        # Keys typed while a function runs wait for the next line; none is lost.
+        for line in ("function busy", "x=0; loop 1 to 4000000; x=x+sin(#); end", "return 7", "endfunction"):
+            s.statement(line)
+        s.type("busy()")
+        s.key("Return")
+        before = len(s.dump())
+        s.type("5*5")
+        s.key("Return")
+        wait_until(lambda: "25" in s.dump()[before:] and s.dump().endswith(">"), 120, "the line typed ahead")
+        check(s.dump()[before:].split() == ["7", ">5*5", "25", ">"], "typed ahead: %r" % s.dump()[before:])
     finally:
         finish(s)
 
@@ -272,7 +282,7 @@ def window_sizes(server):
 
 def failures(server):
     # options -> status, message on the standard error stream
-    unused = tempfile.mkdtemp()
+    unused = tempfile.mkdtemp()  # removed by the server's scratch clean-up below
     cases = [
         (["-f", "-mutt-clearlyu-medium-r-normal--17-120-100-100-p-123-iso10646-1"], 1,
          "You cannot use the proportional font -mutt-clearlyu-medium-r-normal--17-120-100-100-p-123-iso10646-1!\n"),
@@ -281,6 +291,8 @@ def failures(server):
         (["-d", ":4095"], 1, "ERROR: Connection to X server :4095 failed.\n"),
     ]
     for words, status, message in cases:
+        if words[0] != "-d":  # named, so that a display that cannot be reached is no silent terminal
+            words = ["-d", server.display] + words
         done = server.run(orven, *words, cwd=unused, stdin=subprocess.DEVNULL)
         check(done.returncode == status and done.stderr == message,
               "%r: status %d, %r, output %r" % (words, done.returncode, done.stderr, done.stdout[-500:]))

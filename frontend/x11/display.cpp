@@ -193,6 +193,7 @@ int x11_open(const startup_options *o) {
     action.sa_handler = on_interrupt;  // no SA_RESTART: a wait for events must return
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    x11_keys_mapped();
     front_end_select(&x11_services);
     XEvent event;
     XWindowEvent(x11.display, x11.window, ExposureMask, &event);  // the empty text screen appears

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <X11/keysym.h>
 #include "frontend/frontend.h"
 #include "frontend/services.h"
 #include "frontend/x11/window_state.h"
@@ -38,6 +39,7 @@ void x11_handle_window_event(XEvent *event) {
         exit(1);
     case MappingNotify:
         XRefreshKeyboardMapping(&event->xmapping);
+        x11_keys_mapped();
         break;
     case ClientMessage:
         // The window manager's close button: the session ends as after quit.
@@ -103,6 +105,18 @@ static int x11_key_wait(int *code) {
 static const double escape_check_interval = 0.01;
 static double next_escape_check;
 
+static KeyCode escape_keycode;  // looked up again when the keyboard mapping changes
+
+static Bool is_escape_press(Display *, XEvent *event, XPointer) {
+    return event->type == KeyPress && event->xkey.keycode == escape_keycode;
+}
+
+static Bool is_window_event(Display *, XEvent *event, XPointer) {
+    return event->type != KeyPress && event->type != ButtonPress;
+}
+
+// Only an Escape is taken out of the queue: every other key typed during a computation
+// stays there, in order, for whoever reads keys next (testkey, the next line).
 static int x11_key_check_escape() {
     pending_key = 0;
     if (interrupt_pending) {
@@ -114,10 +128,9 @@ static int x11_key_check_escape() {
     next_escape_check = now + escape_check_interval;
     x11_text_update();  // output of a long computation shows while it runs
     if (!XPending(x11.display)) return 0;
-    int character, code;
-    if (!take_event(&character, &code)) return 0;
-    if (code == key_escape) return key_escape;
-    pending_key = code ? code : character;
+    XEvent event;
+    if (XCheckIfEvent(x11.display, &event, is_escape_press, nullptr)) return key_escape;
+    if (XCheckIfEvent(x11.display, &event, is_window_event, nullptr)) x11_handle_window_event(&event);
     return 0;
 }
 
@@ -213,6 +226,8 @@ static void x11_mouse_click(double *x, double *y) {
         if (event.type == DestroyNotify || event.type == ClientMessage) x11_handle_window_event(&event);
     }
 }
+
+void x11_keys_mapped() { escape_keycode = XKeysymToKeycode(x11.display, XK_Escape); }
 
 static void x11_edit_begin() {}
 static void x11_edit_end() {}

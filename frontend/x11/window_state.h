@@ -55,6 +55,8 @@ void x11_text_restart_at_current_line();
 
 // events.cpp
 void x11_handle_window_event(XEvent *event);
+// Looks up the keys that are watched for during computations (Escape).
+void x11_keys_mapped();
 
 // key_translate.cpp
 // The character and key code of a key press; 0 for a key that gives neither (Page Up
