@@ -24,6 +24,8 @@ static int on_x_error(Display *display, XErrorEvent *event) {
     char text[128];
     XGetErrorText(display, event->error_code, text, sizeof text);
     fprintf(stderr, "ERROR: X server %s: %s.\n", x11.display_name, text);
+    x11.closing = 1;
+    x11.display = nullptr;  // no more requests from inside the handler; the server cleans up
     exit(1);
 }
 
