@@ -7,6 +7,7 @@
 #
 # Usage: run_window.py ORVEN
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -99,6 +100,15 @@ def typed_statements(server):
         s.key("Return")
         wait_until(lambda: "25" in s.dump()[before:] and s.dump().endswith(">"), 120, "the line typed ahead")
         check(s.dump()[before:].split() == ["7", ">5*5", "25", ">"], "typed ahead: %r" % s.dump()[before:])
+        # The interrupt signal stops it too, and only once: the next statement runs.
+        before = len(s.dump())
+        s.type("busy()")
+        s.key("Return")
+        wait_until(lambda: "busy()\n" in s.dump()[before:], 60, "busy() to start")  # the line has left the editor
+        s.process.send_signal(signal.SIGINT)
+        wait_until(lambda: "User interrupted" in s.dump()[before:] and s.dump().endswith(">"), 60,
+                   "the interrupt signal in a running function")
+        check("6" in s.statement("2*3"), "after the interrupt signal a statement did not run")
     finally:
         finish(s)
 

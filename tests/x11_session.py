@@ -38,12 +38,13 @@ def wait_until(condition, timeout, what):
 
 
 class Server:
-    """An Xvfb of our own; it tells its display number through a pipe, so no number is guessed."""
+    """An Xvfb of our own; it tells its display number through a pipe, so no number is guessed.
+    It must not reset when its last client leaves: connections during a reset fail."""
 
     def __init__(self, width=1024, height=768, depth=24):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                         "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp"],
+                                         "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"],
                                         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
