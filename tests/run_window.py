@@ -244,6 +244,10 @@ def graphics(server):
         shades = {p for p in solid.getdata() if 0 < sum(p) < 3 * 255}
         check(len(shades) > 10, "the solid shows only %d shades" % len(shades))
         s.key("space")
+        # Texts far longer than any screen, turned and not.
+        out = s.statement('t="ab"; ' + "t=t|t; " * 14 + 'vutext(t,[500,500]); vtext(t,[500,500]); ctext(t,[500,500]); '
+                          '"drawn"')
+        check(out.split()[-2:] == ["drawn", ">"], "long texts: %r" % out[-300:])
     finally:
         finish(s)
 

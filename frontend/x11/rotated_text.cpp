@@ -33,8 +33,14 @@ static XPoint turned(int u, int v, int angle) {
 }
 
 static void render(turned_text *t, XFontStruct *font, const char *text, int angle) {
+    // What lies beyond any screen is left out: a pixmap is at most 65535 pixels wide.
+    const int widest = 16384;
     int length = static_cast<int>(strlen(text));
     int width = XTextWidth(font, text, length), height = font->ascent + font->descent;
+    while (width > widest && length > 0) {
+        length = static_cast<int>(static_cast<long>(length) * widest / width);
+        width = XTextWidth(font, text, length);
+    }
     t->width = width;
     t->count = 0;
     t->points = nullptr;

@@ -198,6 +198,10 @@ void x11_text_write(const char *text) {
     return_to_live_view();
     mark_dirty(text_row, text_col);
     char *buffer_end = text_buffer + text_buffer_size - 1;  // room for the last zero
+    // The cursor moved right past the end of the line: blanks fill the gap, so that
+    // the line stays one string.
+    if (*text)
+        for (int c = static_cast<int>(strlen(text_line)); c < text_col; c++) text_line[c] = ' ';
     for (const char *p = text; *p; p++) {
         if (*p == '\t') {
             do text_line[text_col++] = ' ';
