@@ -2,9 +2,7 @@
 // derivatives (Temme's series for small x, Steed's continued fractions for large
 // x, the Wronskian for the normalisation), and their builtins.
 #include <cmath>
-#include "core/engine.h"
 #include "numerics/special_functions.h"
-#include "session/elementary.h"
 #include "session/general_builtins.h"
 
 namespace {
@@ -350,25 +348,13 @@ void all_of_order(header *first, bool (*routine)(double, double, bessel_values *
 
 }  // namespace
 
-void builtin_besselj(header *first) {
-    binary_operator(element_j, nullptr, nullptr, first);
-    name_builtin_failure("besselj");
-}
+void builtin_besselj(header *first) { real_pair_builtin(first, element_j, "besselj"); }
 
-void builtin_bessely(header *first) {
-    binary_operator(element_y, nullptr, nullptr, first);
-    name_builtin_failure("bessely");
-}
+void builtin_bessely(header *first) { real_pair_builtin(first, element_y, "bessely"); }
 
-void builtin_besseli(header *first) {
-    binary_operator(element_i, nullptr, nullptr, first);
-    name_builtin_failure("besseli");
-}
+void builtin_besseli(header *first) { real_pair_builtin(first, element_i, "besseli"); }
 
-void builtin_besselk(header *first) {
-    binary_operator(element_k, nullptr, nullptr, first);
-    name_builtin_failure("besselk");
-}
+void builtin_besselk(header *first) { real_pair_builtin(first, element_k, "besselk"); }
 
 void builtin_besselallr(header *first) { all_of_order(first, bessel_jy, "besselall"); }
 
