@@ -38,19 +38,11 @@ header *push_state(header *y0, const double *y, int m) {
     return h;
 }
 
-// Resolves the count fixed arguments of a wrapper; checks the kinds of all but y0,
+// Resolves the count fixed arguments of a wrapper and checks the kinds of all but y0,
 // which is the one at state_at.
 bool read_fixed(header *first, int count, int state_at, header **values, named_function *f, int *m,
                 const char *name) {
-    header *fixed[6];
-    if (!split_arguments(first, count, fixed, f)) {
-        report_wrong_arguments(name);
-        return false;
-    }
-    for (int i = 0; i < count; i++) {
-        values[i] = resolve_value(fixed[i]);
-        if (error) return false;
-    }
+    if (!resolve_fixed_arguments(first, count, values, f, name)) return false;
     bool good = take_function_name(values[0], f) && state_dimension(values[state_at], m);
     for (int i = 1; i < count; i++)
         if (i != state_at && values[i]->type != T_REAL) good = false;
@@ -163,7 +155,7 @@ void adaptive_integrate(named_function *f, int m, adaptive_work *w, double a, do
 void builtin_runge1(header *first) {
     header *values[5];
     named_function f;
-    int m;
+    int m = 0;
     if (!read_fixed(first, 5, 4, values, &f, &m, "runge1")) return;
     double a = *real_data(values[1]), b = *real_data(values[2]), steps = *real_data(values[3]);
     long n = steps >= 1 ? (steps < 2147483647.0 ? static_cast<long>(steps) : 2147483647L) : 1;
@@ -192,7 +184,7 @@ void builtin_runge1(header *first) {
 void builtin_runge2(header *first) {
     header *values[6];
     named_function f;
-    int m;
+    int m = 0;
     if (!read_fixed(first, 6, 3, values, &f, &m, "runge2")) return;
     double a = *real_data(values[1]), b = *real_data(values[2]);
     double eps = *real_data(values[4]), step = *real_data(values[5]);
