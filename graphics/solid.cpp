@@ -30,13 +30,8 @@ static bool farther(const depth_record *a, const depth_record *b) { return a->de
 
 // Reads n surface arguments with broadcasting; false after reporting the error.
 static bool read_surface(header *first, int n, grid_argument *args, int *rows, int *cols, const char *name) {
-    header *h = first;
     header *values[4];
-    for (int k = 0; k < n; k++) {
-        values[k] = resolve_value(h);
-        if (error) return false;
-        h = next_entry(h);
-    }
+    if (!resolve_surface_arguments(first, n, values)) return false;
     for (int k = 0; k < n; k++) {
         if (!read_grid_argument(values[k], &args[k])) {
             report_wrong_arguments(name);
@@ -197,26 +192,12 @@ static void draw_cells(const projected_surface &s, const bool *cut, depth_record
 }
 
 void builtin_solid4(header *first) {
-    header *hx = resolve_value(first);
-    if (error) return;
-    header *hy = resolve_value(next_entry(first));
-    if (error) return;
-    header *hz = resolve_value(next_entry(next_entry(first)));
-    if (error) return;
-    header *hi = resolve_value(next_entry(next_entry(next_entry(first))));
-    if (error) return;
+    header *values[4];
+    if (!resolve_surface_arguments(first, 4, values)) return;
     grid_argument xyz[3], cuts;
-    if (!read_grid_argument(hx, &xyz[0]) || xyz[0].rows < 2 || xyz[0].cols < 2) {
-        report_error(82, "Illegal parameter for solid!\n");
-        return;
-    }
+    if (!read_point_grids(values, 2, xyz, "solid")) return;
     int R = xyz[0].rows, C = xyz[0].cols;
-    if (!read_grid_argument(hy, &xyz[1]) || !read_grid_argument(hz, &xyz[2]) || xyz[1].rows != R ||
-        xyz[1].cols != C || xyz[2].rows != R || xyz[2].cols != C) {
-        report_error(83, "Matrix dimensions for solid must agree!\n");
-        return;
-    }
-    if (!read_grid_argument(hi, &cuts) || cuts.rows != 1 || cuts.cols < 1) {
+    if (!read_grid_argument(values[3], &cuts) || cuts.rows != 1 || cuts.cols < 1) {
         report_error(83, "4th parameter for solid must be a real vector!\n");
         return;
     }

@@ -33,22 +33,11 @@ void builtin_meshfactor(header *first) {
 }
 
 void builtin_project(header *first) {
-    header *hx = resolve_value(first);
-    if (error) return;
-    header *hy = resolve_value(next_entry(first));
-    if (error) return;
-    header *hz = resolve_value(next_entry(next_entry(first)));
-    if (error) return;
-    grid_argument x, y, z;
-    if (!read_grid_argument(hx, &x)) {
-        report_error(82, "Illegal parameter for project!\n");
-        return;
-    }
-    if (!read_grid_argument(hy, &y) || !read_grid_argument(hz, &z) || y.rows != x.rows || y.cols != x.cols ||
-        z.rows != x.rows || z.cols != x.cols) {
-        report_error(83, "Matrix dimensions for project must agree!\n");
-        return;
-    }
+    header *values[3];
+    if (!resolve_surface_arguments(first, 3, values)) return;
+    grid_argument xyz[3];
+    if (!read_point_grids(values, 0, xyz, "project")) return;
+    const grid_argument &x = xyz[0], &y = xyz[1], &z = xyz[2];
     header *gx = push_matrix(x.rows, x.cols, "");
     if (error) return;
     header *gy = push_matrix(x.rows, x.cols, "");
