@@ -39,13 +39,8 @@ void builtin_textsize(header *first) {
 }
 
 void builtin_bar(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 4);
-    if (!v) {
-        report_error(1, "Bar needs a 1x4 vector!\n");
-        return;
-    }
+    const double *v = row_argument(first, 4, 1, "Bar needs a 1x4 vector!\n");
+    if (!v) return;
     show_graphics_screen();
     graphics_bar(v[0], v[1], v[0] + v[2], v[1] + v[3], bar_color, bar_style);
     graphics_flush();
@@ -97,13 +92,8 @@ static double page_side(double cm) {
 }
 
 void builtin_pswindow(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 2);
-    if (!v) {
-        report_error(90, "Arguments for pswindow are [c r]!\n");
-        return;
-    }
+    const double *v = row_argument(first, 2, 90, "Arguments for pswindow are [c r]!\n");
+    if (!v) return;
     graphics_set_pswindow(page_side(v[0]), page_side(v[1]));
     return_first_argument(first);
 }

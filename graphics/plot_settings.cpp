@@ -47,13 +47,8 @@ void builtin_barcolor(header *first) {
 }
 
 void builtin_fillcolor(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 2);
-    if (!v) {
-        report_error(90, "Argument for fillcolor must be a 1x2 vector!\n");
-        return;
-    }
+    const double *v = row_argument(first, 2, 90, "Argument for fillcolor must be a 1x2 vector!\n");
+    if (!v) return;
     double previous[2] = {double(fill_colors[0]), double(fill_colors[1])};
     for (int k = 0; k < 2; k++) {
         int c = truncate_to_int(v[k]);

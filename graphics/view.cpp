@@ -7,13 +7,8 @@
 void builtin_view0(header *first) { return_row(first, view, 4); }
 
 void builtin_view1(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 4);
-    if (!v) {
-        report_error(90, "Arguments for view are [dist tele alpha beta]!\n");
-        return;
-    }
+    const double *v = row_argument(first, 4, 90, "Arguments for view are [dist tele alpha beta]!\n");
+    if (!v) return;
     for (int k = 0; k < 4; k++) view[k] = v[k];
     return_first_argument(first);
 }
