@@ -17,10 +17,9 @@ Usage: check_minimisation_ode.py ORVEN
   and solutions: a second, independent implementation."""
 import math
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from numeric_check import find_peer, run_program
 
 NUMBER = r"-?\d+(?:\.\d+)?(?:e[+-]\d+)?"
 
@@ -53,9 +52,7 @@ endfunction
 
 def run(command, text, label):
     """Runs the program and gathers the numbers after each "RESULT name" line."""
-    with tempfile.TemporaryDirectory() as work:
-        out = subprocess.run(command, input=text.encode(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             cwd=work, timeout=300).stdout.decode()
+    out = run_program(command, text, 300)
     values, current = {}, None
     for line in out.splitlines():
         m = re.match(r"\s*RESULT (\w+)(.*)$", line)
@@ -104,7 +101,7 @@ def main():
             failed += 1
             print("%s: got %s, expected %s" % (statement, got, want))
 
-    peer = shutil.which("octave-cli") or shutil.which("octave")
+    peer = find_peer()
     if not peer:
         print("GNU Octave is not installed: the comparison with fminsearch and ode45 is skipped.")
     else:
