@@ -27,6 +27,10 @@ extern double lu_det[2];      // real determinant, complex (re, im) or interval 
 bool lu_begin(double *w, int rows, int cols, long row_len);
 // Exchanges pivot rows p and k, with their input row numbers, and turns the sign.
 void lu_exchange_rows(int p, int k);
+// After an elimination that stopped at pivot row k and column j of a rows x cols
+// matrix: when it is short of pivots the determinant is 0, solve mode fails
+// (false after the error) and the columns not reached give no pivot.
+bool lu_end_elimination(int k, int j, int rows, int cols, bool solve);
 // The error of a matrix that gives no solution: "Determinant zero!" (131).
 void lu_determinant_zero();
 void lu_factor(double *a, int rows, int cols, lu_mode mode);

@@ -1,5 +1,6 @@
 // numerics/lu_pivoting.cpp — what the real, complex and interval eliminations share:
-// the pivot arrays and their start, the exchange of two rows, the singular matrix.
+// the pivot arrays and their start, the exchange of two rows, the end of the
+// elimination and the singular matrix.
 #include "numerics/linear_systems.h"
 #include "numerics/work_storage.h"
 #include "session/session.h"
@@ -28,6 +29,17 @@ void lu_exchange_rows(int p, int k) {
     double *r = lu_rows[p];
     lu_rows[p] = lu_rows[k];
     lu_rows[k] = r;
+}
+
+bool lu_end_elimination(int k, int j, int rows, int cols, bool solve) {
+    if (k == rows && j == cols) return true;
+    lu_det_sign = 0;
+    if (solve) {
+        lu_determinant_zero();
+        return false;
+    }
+    for (; j < cols; j++) lu_pivot_col[j] = 0;
+    return true;
 }
 
 void lu_determinant_zero() { report_error(131, "Determinant zero!\n"); }

@@ -145,14 +145,7 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
         j++;
         if (k == m) break;
     }
-    if (k < m || j < n) {
-        lu_det_sign = 0;
-        if (solve) {
-            lu_determinant_zero();
-            return;
-        }
-        for (; j < n; j++) lu_pivot_col[j] = 0;
-    }
+    if (!lu_end_elimination(k, j, m, n, solve)) return;
     lu_det[0] = det * lu_det_sign;
     lu_det[1] = 0.0;
 }
