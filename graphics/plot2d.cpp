@@ -4,6 +4,7 @@
 #include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "graphics/plot_state.h"
+#include "session/general_builtins.h"
 
 // A real matrix or scalar as rows, columns and elements.
 struct plot_data {
@@ -153,9 +154,7 @@ void builtin_frame(header *first) {
     show_graphics_screen();
     draw_frame();
     graphics_flush();
-    header *result = push_real(0, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, 0);
 }
 
 void builtin_window0(header *first) {

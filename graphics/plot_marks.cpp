@@ -4,6 +4,7 @@
 #include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "graphics/plot_state.h"
+#include "session/general_builtins.h"
 
 typedef int (*text_primitive)(double x, double y, const char *text, int color, int alignment);
 
@@ -54,9 +55,7 @@ void builtin_mouse(header *first) {
     double gx, gy;
     mouse_click(&gx, &gy);
     if (gx < 0 && gy < 0) {  // Escape
-        header *result = push_real(0, "");
-        if (error) return;
-        move_result(first, result);
+        return_real(first, 0);
         return;
     }
     double xmin = plot_range[0], xmax = plot_range[1], ymin = plot_range[2], ymax = plot_range[3];
@@ -74,12 +73,8 @@ void builtin_pixel(header *first) {
 }
 
 void builtin_scale(header *first) {
-    header *h = real_scalar(first);
-    if (error) return;
-    if (!h) {
-        report_error(150, "Scale needs a real!\n");
-        return;
-    }
+    header *h = scalar_argument(first, 150, "Scale needs a real!\n");
+    if (!h) return;
     graphics_scale(*real_data(h));
     return_first_argument(first);
 }

@@ -42,6 +42,13 @@ const double *real_row(header *h, int cols) {
     return matrix_elements(h);
 }
 
+header *scalar_argument(header *first, int code, const char *message) {
+    header *h = real_scalar(first);
+    if (error) return nullptr;
+    if (!h) report_error(code, "%s", message);
+    return h;
+}
+
 const double *row_argument(header *first, int cols, int code, const char *message) {
     header *h = resolve_value(first);
     if (error) return nullptr;

@@ -70,12 +70,6 @@ static bool project_surface(const grid_argument *xyz, int rows, int cols, long e
     return true;
 }
 
-static void return_zero(header *first) {
-    header *result = push_real(0, "");
-    if (error) return;
-    move_result(first, result);
-}
-
 void builtin_wire(header *first) {
     grid_argument xyz[3];
     int R, C;
@@ -103,7 +97,7 @@ void builtin_wire(header *first) {
             }
     }
     graphics_flush();
-    return_zero(first);
+    return_real(first, 0);
 }
 
 // The turn of the screen points a, b, c (indices into the surface).
@@ -160,7 +154,7 @@ void builtin_solid3(header *first) {
         if (drawing_interrupted()) return;
     }
     graphics_flush();
-    return_zero(first);
+    return_real(first, 0);
 }
 
 // Draws the cells of a surface as quadrilaterals sorted by the depth of their first
@@ -215,7 +209,7 @@ void builtin_solid4(header *first) {
     }
     draw_cells(s, cut, reinterpret_cast<depth_record *>(extra + cut_bytes), nullptr);
     if (error) return;
-    return_zero(first);
+    return_real(first, 0);
 }
 
 void builtin_solidhue(header *first) {
@@ -232,5 +226,5 @@ void builtin_solidhue(header *first) {
     if (!project_surface(args, R, C, record_bytes(cells), "solidhue", &s, &extra)) return;
     draw_cells(s, nullptr, reinterpret_cast<depth_record *>(extra), &args[3]);
     if (error) return;
-    return_zero(first);
+    return_real(first, 0);
 }

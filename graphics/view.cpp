@@ -3,6 +3,7 @@
 #include "graphics/graphics_builtins.h"
 #include "graphics/plot_state.h"
 #include "graphics/surface.h"
+#include "session/general_builtins.h"
 
 void builtin_view0(header *first) { return_row(first, view, 4); }
 
@@ -14,17 +15,11 @@ void builtin_view1(header *first) {
 }
 
 void builtin_meshfactor(header *first) {
-    header *h = real_scalar(first);
-    if (error) return;
-    if (!h) {
-        report_error(150, "Meshfactor needs a real!\n");
-        return;
-    }
+    header *h = scalar_argument(first, 150, "Meshfactor needs a real!\n");
+    if (!h) return;
     double previous = mesh_factor, f = *real_data(h);
     mesh_factor = f >= 1 ? 1 : f > 0 ? f : 0;  // a NaN counts as 0
-    header *result = push_real(previous, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, previous);
 }
 
 void builtin_project(header *first) {
