@@ -66,9 +66,7 @@ void builtin_contour(header *first) {
         if (drawing_interrupted()) return;
     }
     graphics_flush();
-    header *result = push_real(v.cols, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, v.cols);
 }
 
 void builtin_density(header *first) {
