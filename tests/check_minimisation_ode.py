@@ -19,7 +19,7 @@ import math
 import re
 import sys
 
-from numeric_check import find_peer, run_program
+from numeric_check import find_peer_or_say, run_program
 
 NUMBER = r"-?\d+(?:\.\d+)?(?:e[+-]\d+)?"
 
@@ -101,10 +101,8 @@ def main():
             failed += 1
             print("%s: got %s, expected %s" % (statement, got, want))
 
-    peer = find_peer()
-    if not peer:
-        print("GNU Octave is not installed: the comparison with fminsearch and ode45 is skipped.")
-    else:
+    peer = find_peer_or_say("the comparison with fminsearch and ode45")
+    if peer:
         script = """
 opts = odeset('RelTol', 1e-12, 'AbsTol', 1e-14);
 [t, y] = ode45(@(t, y) [y(2); -y(1)], [0 10], [0; 1], opts);

@@ -79,6 +79,14 @@ def find_peer():
     return shutil.which("octave-cli") or shutil.which("octave")
 
 
+def find_peer_or_say(skipped="the comparison with the peer"):
+    """The peer, or None after saying that what it is needed for is skipped."""
+    peer = find_peer()
+    if not peer:
+        print("GNU Octave is not installed: %s is skipped." % skipped)
+    return peer
+
+
 def run_peer(peer, script):
     """Runs an Octave script; returns the numbers it printed, one a line."""
     with tempfile.TemporaryDirectory() as work:
