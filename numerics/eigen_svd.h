@@ -13,9 +13,9 @@ void builtin_hb(header *first);
 void builtin_charpoly(header *first);
 
 // The eigenvalues of the symmetric n x n matrix b (its upper triangle is read) by
-// cyclic Jacobi sweeps, left on the diagonal of b. False with the failure reported
-// when the sweeps do not converge or the user interrupted.
-bool jacobi_diagonalise(double *b, long n);
+// cyclic Jacobi sweeps, left on the diagonal of b; col_p holds n doubles. False with
+// the failure reported when the sweeps do not converge or the user interrupted.
+bool jacobi_diagonalise(double *b, long n, double *col_p);
 
 // A real matrix argument, resolved; null with "Wrong arguments for" name when it is
 // anything else (a 1x1 matrix resolves to a scalar and is refused too).

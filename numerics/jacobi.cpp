@@ -31,10 +31,11 @@ bool numerics_interrupted() {
 // below epsilon and nothing changed. The symmetric matrix is held in its lower
 // triangle, B(i,j) = b[i*n + j] for i >= j, so each element is updated once: for
 // every r other than p and q, g = B(r,p), h = B(r,q), B(r,p) = g + s (h - tau g),
-// B(r,q) = h - s (tau h + g).
-static double jacobi_rotate(double *b, long n, long p, long q) {
+// B(r,q) = h - s (tau h + g). Column p below the diagonal, which every rotation of
+// the fan of p meets, is held in col_p (col_p[r] = B(r,p) for r > p) meanwhile.
+static double jacobi_rotate(double *b, long n, long p, long q, double *col_p) {
     double *lp = b + p * n, *lq = b + q * n;
-    double a = lq[p];
+    double a = col_p[q];
     if (std::fabs(a) < epsilon) return 0;
     double theta = (lp[p] - lq[q]) / (2 * a);
     double t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
@@ -46,24 +47,23 @@ static double jacobi_rotate(double *b, long n, long p, long q) {
         lq[r] = h - s * (tau * h + g);
     }
     for (long r = p + 1; r < q; r++) {
-        double *lr = b + r * n;
-        double g = lr[p], h = lq[r];
-        lr[p] = g + s * (h - tau * g);
+        double g = col_p[r], h = lq[r];
+        col_p[r] = g + s * (h - tau * g);
         lq[r] = h - s * (tau * h + g);
     }
     for (long r = q + 1; r < n; r++) {
-        double *lr = b + r * n;
-        double g = lr[p], h = lr[q];
-        lr[p] = g + s * (h - tau * g);
-        lr[q] = h - s * (tau * h + g);
+        double *hr = b + r * n + q;
+        double g = col_p[r], h = *hr;
+        col_p[r] = g + s * (h - tau * g);
+        *hr = h - s * (tau * h + g);
     }
     lp[p] = lp[p] + a * t;
     lq[q] = lq[q] - a * t;
-    lq[p] = 0;
+    col_p[q] = 0;
     return std::fabs(a);
 }
 
-bool jacobi_diagonalise(double *b, long n) {
+bool jacobi_diagonalise(double *b, long n, double *col_p) {
     for (long i = 0; i < n; i++)  // the upper triangle stands for the matrix
         for (long j = 0; j < i; j++) b[i * n + j] = b[j * n + i];
     for (int sweep = 0;; sweep++) {
@@ -73,11 +73,14 @@ bool jacobi_diagonalise(double *b, long n) {
         }
         if (numerics_interrupted()) return false;
         double largest = 0;
-        for (long p = 0; p < n - 1; p++)
+        for (long p = 0; p < n - 1; p++) {
+            for (long r = p + 1; r < n; r++) col_p[r] = b[r * n + p];
             for (long q = p + 1; q < n; q++) {
-                double r = jacobi_rotate(b, n, p, q);
+                double r = jacobi_rotate(b, n, p, q, col_p);
                 if (r > largest) largest = r;
             }
+            for (long r = p + 1; r < n; r++) b[r * n + p] = col_p[r];
+        }
         if (largest < epsilon) return true;
     }
 }
@@ -93,10 +96,10 @@ void builtin_jacobi(header *first) {
     header *result = push_matrix(1, n, "");
     if (error) return;
     work_start(newram);
-    double *b = work_carve_doubles(n * n);
-    if (!b) return;
+    double *b = work_carve_doubles(n * n), *col_p = b ? work_carve_doubles(n) : nullptr;
+    if (!col_p) return;
     memcpy(b, matrix_elements(a), sizeof(double) * n * n);
-    if (!jacobi_diagonalise(b, n)) return;
+    if (!jacobi_diagonalise(b, n, col_p)) return;
     double *v = matrix_elements(result);
     for (long i = 0; i < n; i++) v[i] = b[i * n + i];
     move_result(first, result);

@@ -4,9 +4,14 @@
 //
 // Input modes. An input whose first byte is below 8 names its mode by that byte and
 // the rest is the mode's input; any other input is mode 0 as a whole (so that the
-// transcripts serve as seeds unchanged). To add a mode (a file reader: load,
-// restore, data files), write a function run_NAME(data, size) and add it to the
-// modes table below at the next free number; seeds for it start with that byte.
+// transcripts serve as seeds unchanged); an unused mode byte runs mode 0 on the
+// rest. To add a mode (a file reader: load, restore, data files), write a function
+// run_NAME(data, size) and add it to the modes table below at the next free
+// number. A file reader would write the bytes to a file in the scratch directory
+// (the working directory) and run the statements that read it through the same
+// steps as run_statements (fresh_session, arm_budget, session_step and check_area
+// after each, disarm_budget). Seeds for it go to tests/fuzz/seeds/, each file
+// starting with the mode's byte; run.sh adds them to the transcripts.
 //   0  statements: the bytes are standard input of "orven -t" in batch mode, read
 //      by the terminal front end's key decoder into input lines for the statement
 //      step, from the start-up line to quit or the end of the input.

@@ -26,7 +26,8 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_orven >/dev/null
 work=$(mkdir -p "${ORVEN_FUZZ_WORK:-$build/work}" && cd "${ORVEN_FUZZ_WORK:-$build/work}" && pwd)
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts" "$work/scratch"
 cp "$root"/tests/transcripts/*.ov "$work/seeds/"
-cp "$root"/tests/fuzz/seeds/* "$work/seeds/"  # inputs of the other modes
+# Seeds of the other input modes (see fuzz_orven.cpp), when there are any.
+if [ -d "$root/tests/fuzz/seeds" ]; then cp "$root"/tests/fuzz/seeds/* "$work/seeds/" 2>/dev/null || true; fi
 # Command files and notebooks, behind the byte of their mode.
 n=0
 for f in "$root"/tests/transcripts/*.ov "$root"/tests/transcripts/*.files/*.ov "$root"/data/orven.cfg; do

@@ -59,8 +59,8 @@ TEST(JacobiTest, RowWiseSweepsMatchWholeMatrixRotations) {
                     if (kind == 2) v = std::round(v) * (i == j ? 1 : 0.5);  // ties in the diagonal
                     a[i * n + j] = a[j * n + i] = v;
                 }
-            std::vector<double> b = a;
-            ASSERT_TRUE(jacobi_diagonalise(b.data(), n));
+            std::vector<double> b = a, column(n);
+            ASSERT_TRUE(jacobi_diagonalise(b.data(), n, column.data()));
             std::vector<double> expected = reference_diagonal(a, n);
             for (long i = 0; i < n; i++)
                 EXPECT_EQ(b[i * n + i], expected[i]) << "n " << n << " kind " << kind << " element " << i;
