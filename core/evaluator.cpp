@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/matrix_ops.h"
 #include "core/operators.h"
+#include "core/scalar_expression.h"
 #include "numerics/linear_systems.h"
 #include "session/session.h"
 
@@ -87,6 +88,7 @@ static void parse_or_operand(header *p) {
 
 header *parse_or() {
     header *p = entry(newram);
+    if (plain_scalar_expression()) return p;
     parse_or_operand(p);
     if (error) return p;
     skip_blanks();
