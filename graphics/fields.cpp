@@ -5,6 +5,7 @@
 #include "graphics/metafile.h"
 #include "graphics/plot_state.h"
 #include "graphics/surface.h"
+#include "session/general_builtins.h"
 
 // The real matrix argument of a field: at least two rows and two columns.
 static bool field_argument(header *h, grid_argument *a) {
@@ -65,9 +66,7 @@ void builtin_contour(header *first) {
         if (drawing_interrupted()) return;
     }
     graphics_flush();
-    header *result = push_real(v.cols, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, v.cols);
 }
 
 void builtin_density(header *first) {
@@ -90,7 +89,5 @@ void builtin_density(header *first) {
         if (drawing_interrupted()) return;
     }
     graphics_flush();
-    header *result = push_real(0, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, 0);
 }

@@ -23,6 +23,14 @@ static void get_corners(const unsigned char *p, meta_record *r) {
     r->y2 = get_coordinate(p + 13);
 }
 
+// The fields at p+1 of a marker or a text: x1, y1, then the colour and the style.
+static void get_point_color_style(const unsigned char *p, meta_record *r) {
+    r->x1 = get_coordinate(p + 1);
+    r->y1 = get_coordinate(p + 5);
+    r->color = get_int16(p + 9);
+    r->style = get_int16(p + 11);
+}
+
 const unsigned char *meta_read_record(const unsigned char *p, const unsigned char *end, meta_record *r) {
     if (p >= end) return nullptr;
     long left = end - p;
@@ -39,10 +47,7 @@ const unsigned char *meta_read_record(const unsigned char *p, const unsigned cha
         return p + 23;
     case meta_marker:
         if (left < 13) return nullptr;
-        r->x1 = get_coordinate(p + 1);
-        r->y1 = get_coordinate(p + 5);
-        r->color = get_int16(p + 9);
-        r->style = get_int16(p + 11);
+        get_point_color_style(p, r);
         return p + 13;
     case meta_polygon: {
         if (left < 3) return nullptr;
@@ -85,10 +90,7 @@ const unsigned char *meta_read_record(const unsigned char *p, const unsigned cha
         if (left < 14) return nullptr;
         const void *nul = memchr(p + 13, 0, static_cast<size_t>(left - 13));
         if (!nul) return nullptr;
-        r->x1 = get_coordinate(p + 1);
-        r->y1 = get_coordinate(p + 5);
-        r->color = get_int16(p + 9);
-        r->style = get_int16(p + 11);
+        get_point_color_style(p, r);
         r->text = reinterpret_cast<const char *>(p + 13);
         return static_cast<const unsigned char *>(nul) + 1;
     }

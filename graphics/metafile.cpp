@@ -48,6 +48,15 @@ static inline unsigned char *put_int16(unsigned char *p, int v) {
 
 static inline unsigned char *put_coordinate(unsigned char *p, double c) { return put_int32(p, stored_value(c, 1000)); }
 
+static inline unsigned char *put_point(unsigned char *p, double x, double y) {
+    return put_coordinate(put_coordinate(p, x), y);
+}
+
+// The two corners of a line, a box or a bar.
+static inline unsigned char *put_two_points(unsigned char *p, double x1, double y1, double x2, double y2) {
+    return put_point(put_point(p, x1, y1), x2, y2);
+}
+
 bool Meta::begin_record(unsigned char command, long record_bytes) {
     if (!recording || overflow) return false;
     long used = write_pos - buffer_start;
@@ -72,11 +81,7 @@ int Meta::draw_line(int, double x1, double y1, double x2, double y2, int color, 
     if (!recording) return 1;
     if (out_of_range(x1) || out_of_range(y1) || out_of_range(x2) || out_of_range(y2)) return 0;
     if (!begin_record(meta_line, 23)) return 1;
-    unsigned char *p = write_pos;
-    p = put_coordinate(p, x1);
-    p = put_coordinate(p, y1);
-    p = put_coordinate(p, x2);
-    p = put_coordinate(p, y2);
+    unsigned char *p = put_two_points(write_pos, x1, y1, x2, y2);
     p = put_int16(p, color);
     p = put_int16(p, style);
     write_pos = put_int16(p, width);
@@ -85,9 +90,7 @@ int Meta::draw_line(int, double x1, double y1, double x2, double y2, int color, 
 
 int Meta::draw_marker(int, double x, double y, int color, int type) {
     if (!begin_record(meta_marker, 13)) return 1;
-    unsigned char *p = write_pos;
-    p = put_coordinate(p, x);
-    p = put_coordinate(p, y);
+    unsigned char *p = put_point(write_pos, x, y);
     p = put_int16(p, color);
     write_pos = put_int16(p, type);
     return 1;
@@ -105,8 +108,7 @@ int Meta::fill_polygon(int, const double *points, int side, int n, const int *ed
     if (!begin_record(meta_polygon, 5 + 10L * n)) return 1;
     unsigned char *p = put_int16(write_pos, n);
     for (int k = 0; k < n; k++) {
-        p = put_coordinate(p, points[2 * k]);
-        p = put_coordinate(p, points[2 * k + 1]);
+        p = put_point(p, points[2 * k], points[2 * k + 1]);
         p = put_int16(p, edge_flags[k]);
     }
     write_pos = put_int16(p, side);
@@ -128,11 +130,7 @@ int Meta::fill_quad_hue(int, const double *points, double hue, int color, int ou
 
 int Meta::fill_rect_hue(int, double x1, double y1, double x2, double y2, double hue, int color, int outline) {
     if (!begin_record(meta_rect_hue, 25)) return 1;
-    unsigned char *p = write_pos;
-    p = put_coordinate(p, x1);
-    p = put_coordinate(p, y1);
-    p = put_coordinate(p, x2);
-    p = put_coordinate(p, y2);
+    unsigned char *p = put_two_points(write_pos, x1, y1, x2, y2);
     p = put_coordinate(p, hue);
     p = put_int16(p, color);
     write_pos = put_int16(p, outline);
@@ -141,11 +139,7 @@ int Meta::fill_rect_hue(int, double x1, double y1, double x2, double y2, double 
 
 int Meta::draw_bar(int, double x1, double y1, double x2, double y2, int color, int style) {
     if (!begin_record(meta_bar, 21)) return 1;
-    unsigned char *p = write_pos;
-    p = put_coordinate(p, x1);
-    p = put_coordinate(p, y1);
-    p = put_coordinate(p, x2);
-    p = put_coordinate(p, y2);
+    unsigned char *p = put_two_points(write_pos, x1, y1, x2, y2);
     p = put_int16(p, color);
     write_pos = put_int16(p, style);
     return 1;
@@ -154,9 +148,7 @@ int Meta::draw_bar(int, double x1, double y1, double x2, double y2, int color, i
 int Meta::record_text(unsigned char command, double x, double y, const char *text, int color, int alignment) {
     long length = static_cast<long>(strlen(text)) + 1;
     if (!begin_record(command, 13 + length)) return 1;
-    unsigned char *p = write_pos;
-    p = put_coordinate(p, x);
-    p = put_coordinate(p, y);
+    unsigned char *p = put_point(write_pos, x, y);
     p = put_int16(p, color);
     p = put_int16(p, alignment);
     memcpy(p, text, static_cast<size_t>(length));

@@ -4,6 +4,7 @@
 #include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "graphics/plot_state.h"
+#include "session/general_builtins.h"
 
 // A real matrix or scalar as rows, columns and elements.
 struct plot_data {
@@ -136,13 +137,8 @@ void builtin_plotarea(header *first) {
 }
 
 void builtin_setplot(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 4);
-    if (!v) {
-        report_error(2200, "Setplot needs a 1x4 vector!\n");
-        return;
-    }
+    const double *v = row_argument(first, 4, 2200, "Setplot needs a 1x4 vector!\n");
+    if (!v) return;
     double previous[4];
     for (int k = 0; k < 4; k++) {
         previous[k] = plot_range[k];
@@ -158,9 +154,7 @@ void builtin_frame(header *first) {
     show_graphics_screen();
     draw_frame();
     graphics_flush();
-    header *result = push_real(0, "");
-    if (error) return;
-    move_result(first, result);
+    return_real(first, 0);
 }
 
 void builtin_window0(header *first) {
@@ -173,13 +167,8 @@ void builtin_window0(header *first) {
 const int window_limit = 1000000;
 
 void builtin_window1(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 4);
-    if (!v) {
-        report_error(90, "Arguments for window are [c0 r0 c1 r1]!\n");
-        return;
-    }
+    const double *v = row_argument(first, 4, 90, "Arguments for window are [c0 r0 c1 r1]!\n");
+    if (!v) return;
     int w[4];
     for (int k = 0; k < 4; k++) w[k] = truncate_within(v[k], -window_limit, window_limit);
     if (w[3] < w[1]) w[3] = w[1] + 1;

@@ -4,6 +4,7 @@
 #include "graphics/graphics_builtins.h"
 #include "graphics/metafile.h"
 #include "graphics/plot_state.h"
+#include "session/general_builtins.h"
 
 typedef int (*text_primitive)(double x, double y, const char *text, int color, int alignment);
 
@@ -39,13 +40,8 @@ void builtin_textsize(header *first) {
 }
 
 void builtin_bar(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 4);
-    if (!v) {
-        report_error(1, "Bar needs a 1x4 vector!\n");
-        return;
-    }
+    const double *v = row_argument(first, 4, 1, "Bar needs a 1x4 vector!\n");
+    if (!v) return;
     show_graphics_screen();
     graphics_bar(v[0], v[1], v[0] + v[2], v[1] + v[3], bar_color, bar_style);
     graphics_flush();
@@ -59,9 +55,7 @@ void builtin_mouse(header *first) {
     double gx, gy;
     mouse_click(&gx, &gy);
     if (gx < 0 && gy < 0) {  // Escape
-        header *result = push_real(0, "");
-        if (error) return;
-        move_result(first, result);
+        return_real(first, 0);
         return;
     }
     double xmin = plot_range[0], xmax = plot_range[1], ymin = plot_range[2], ymax = plot_range[3];
@@ -79,12 +73,8 @@ void builtin_pixel(header *first) {
 }
 
 void builtin_scale(header *first) {
-    header *h = real_scalar(first);
-    if (error) return;
-    if (!h) {
-        report_error(150, "Scale needs a real!\n");
-        return;
-    }
+    header *h = scalar_argument(first, 150, "Scale needs a real!\n");
+    if (!h) return;
     graphics_scale(*real_data(h));
     return_first_argument(first);
 }
@@ -97,13 +87,8 @@ static double page_side(double cm) {
 }
 
 void builtin_pswindow(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 2);
-    if (!v) {
-        report_error(90, "Arguments for pswindow are [c r]!\n");
-        return;
-    }
+    const double *v = row_argument(first, 2, 90, "Arguments for pswindow are [c r]!\n");
+    if (!v) return;
     graphics_set_pswindow(page_side(v[0]), page_side(v[1]));
     return_first_argument(first);
 }

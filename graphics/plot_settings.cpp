@@ -3,30 +3,17 @@
 #include <cstring>
 #include "graphics/graphics_builtins.h"
 #include "graphics/plot_state.h"
-
-// The real scalar argument of a setting builtin; null with the error set.
-static header *setting_argument(header *first, int code, const char *message) {
-    header *h = real_scalar(first);
-    if (error) return nullptr;
-    if (!h) report_error(code, "%s", message);
-    return h;
-}
-
-static void return_value(header *first, double x) {
-    header *result = push_real(x, "");
-    if (error) return;
-    move_result(first, result);
-}
+#include "session/general_builtins.h"
 
 // A colour setting; outside 0 ... 15 it becomes fallback (-1: taken as given).
 static void set_color(header *first, int *setting, int fallback, const char *message) {
-    header *h = setting_argument(first, 90, message);
+    header *h = scalar_argument(first, 90, message);
     if (!h) return;
     int previous = *setting;
     int c = truncate_to_int(*real_data(h));
     if (fallback >= 0 && (c < 0 || c > 15)) c = fallback;
     *setting = c;
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
 void builtin_color(header *first) { set_color(first, &line_color, -1, "Argument for color must be real!\n"); }
@@ -47,13 +34,8 @@ void builtin_barcolor(header *first) {
 }
 
 void builtin_fillcolor(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
-    const double *v = real_row(h, 2);
-    if (!v) {
-        report_error(90, "Argument for fillcolor must be a 1x2 vector!\n");
-        return;
-    }
+    const double *v = row_argument(first, 2, 90, "Argument for fillcolor must be a 1x2 vector!\n");
+    if (!v) return;
     double previous[2] = {double(fill_colors[0]), double(fill_colors[1])};
     for (int k = 0; k < 2; k++) {
         int c = truncate_to_int(v[k]);
@@ -63,38 +45,38 @@ void builtin_fillcolor(header *first) {
 }
 
 void builtin_linewidth(header *first) {
-    header *h = setting_argument(first, 90, "Argument for linewidth must be a real!\n");
+    header *h = scalar_argument(first, 90, "Argument for linewidth must be a real!\n");
     if (!h) return;
     int previous = line_width;
     // Widths are stored in 16 bits in the graphics stream.
     int w = truncate_within(*real_data(h), -32768, 32767);
     if (w != 0) line_width = w;
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
 void builtin_huegrid(header *first) {
-    header *h = setting_argument(first, 90, "Argument for densitygrid must be integer!\n");
+    header *h = scalar_argument(first, 90, "Argument for densitygrid must be integer!\n");
     if (!h) return;
     int previous = hue_grid;
     hue_grid = truncate_to_int(*real_data(h));
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
 void builtin_markersize(header *first) {
-    header *h = setting_argument(first, 90, "Argument for markersize must be integer!\n");
+    header *h = scalar_argument(first, 90, "Argument for markersize must be integer!\n");
     if (!h) return;
     int previous = marker_size_setting > 0 ? 1024 / marker_size_setting : 0;
     int n = truncate_to_int(*real_data(h));
     marker_size_setting = n >= 1 ? 1024 / n : 0;
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
 static void set_flag(header *first, int *flag, const char *message) {
-    header *h = setting_argument(first, 2201, message);
+    header *h = scalar_argument(first, 2201, message);
     if (!h) return;
     int previous = *flag;
     *flag = *real_data(h) != 0;
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
 void builtin_scaling(header *first) { set_flag(first, &scaling, "Scaling needs a 1 or 0!\n"); }
@@ -102,15 +84,15 @@ void builtin_keepsquare(header *first) { set_flag(first, &keepsquare, "Keepsquar
 void builtin_twosides(header *first) { set_flag(first, &twosides, "Twosides needs a 1 or 0!\n"); }
 
 void builtin_holding1(header *first) {
-    header *h = setting_argument(first, 2201, "Holding needs a 1 or 0!\n");
+    header *h = scalar_argument(first, 2201, "Holding needs a 1 or 0!\n");
     if (!h) return;
     int previous = holding;
     holding = *real_data(h) != 0;
     scaling = *real_data(h) == 0;
-    return_value(first, previous);
+    return_real(first, previous);
 }
 
-void builtin_holding0(header *first) { return_value(first, holding); }
+void builtin_holding0(header *first) { return_real(first, holding); }
 
 // --- styles ----------------------------------------------------------------------
 

@@ -42,6 +42,21 @@ const double *real_row(header *h, int cols) {
     return matrix_elements(h);
 }
 
+header *scalar_argument(header *first, int code, const char *message) {
+    header *h = real_scalar(first);
+    if (error) return nullptr;
+    if (!h) report_error(code, "%s", message);
+    return h;
+}
+
+const double *row_argument(header *first, int cols, int code, const char *message) {
+    header *h = resolve_value(first);
+    if (error) return nullptr;
+    const double *v = real_row(h, cols);
+    if (!v) report_error(code, "%s", message);
+    return v;
+}
+
 void return_row(header *first, const double *v, int n) {
     header *result = push_matrix(1, n, "");
     if (error) return;

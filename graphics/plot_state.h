@@ -46,6 +46,12 @@ header *real_scalar(header *h);
 // The elements of the resolved value h when it is a real row of exactly cols
 // elements, else null.
 const double *real_row(header *h, int cols);
+// The first argument, resolved, as a real scalar; null after the error, which is
+// message with code when it is something else.
+header *scalar_argument(header *first, int code, const char *message);
+// The first argument, resolved, as a real row of exactly cols elements; null
+// after the error, which is message with code when it is something else.
+const double *row_argument(header *first, int cols, int code, const char *message);
 // Puts the real row v of n elements in place of the arguments.
 void return_row(header *first, const double *v, int n);
 // The builtin gives back its first argument: everything above it is dropped.

@@ -30,13 +30,8 @@ static bool farther(const depth_record *a, const depth_record *b) { return a->de
 
 // Reads n surface arguments with broadcasting; false after reporting the error.
 static bool read_surface(header *first, int n, grid_argument *args, int *rows, int *cols, const char *name) {
-    header *h = first;
     header *values[4];
-    for (int k = 0; k < n; k++) {
-        values[k] = resolve_value(h);
-        if (error) return false;
-        h = next_entry(h);
-    }
+    if (!resolve_surface_arguments(first, n, values)) return false;
     for (int k = 0; k < n; k++) {
         if (!read_grid_argument(values[k], &args[k])) {
             report_wrong_arguments(name);
@@ -75,12 +70,6 @@ static bool project_surface(const grid_argument *xyz, int rows, int cols, long e
     return true;
 }
 
-static void return_zero(header *first) {
-    header *result = push_real(0, "");
-    if (error) return;
-    move_result(first, result);
-}
-
 void builtin_wire(header *first) {
     grid_argument xyz[3];
     int R, C;
@@ -108,7 +97,7 @@ void builtin_wire(header *first) {
             }
     }
     graphics_flush();
-    return_zero(first);
+    return_real(first, 0);
 }
 
 // The turn of the screen points a, b, c (indices into the surface).
@@ -165,7 +154,7 @@ void builtin_solid3(header *first) {
         if (drawing_interrupted()) return;
     }
     graphics_flush();
-    return_zero(first);
+    return_real(first, 0);
 }
 
 // Draws the cells of a surface as quadrilaterals sorted by the depth of their first
@@ -197,26 +186,12 @@ static void draw_cells(const projected_surface &s, const bool *cut, depth_record
 }
 
 void builtin_solid4(header *first) {
-    header *hx = resolve_value(first);
-    if (error) return;
-    header *hy = resolve_value(next_entry(first));
-    if (error) return;
-    header *hz = resolve_value(next_entry(next_entry(first)));
-    if (error) return;
-    header *hi = resolve_value(next_entry(next_entry(next_entry(first))));
-    if (error) return;
+    header *values[4];
+    if (!resolve_surface_arguments(first, 4, values)) return;
     grid_argument xyz[3], cuts;
-    if (!read_grid_argument(hx, &xyz[0]) || xyz[0].rows < 2 || xyz[0].cols < 2) {
-        report_error(82, "Illegal parameter for solid!\n");
-        return;
-    }
+    if (!read_point_grids(values, 2, xyz, "solid")) return;
     int R = xyz[0].rows, C = xyz[0].cols;
-    if (!read_grid_argument(hy, &xyz[1]) || !read_grid_argument(hz, &xyz[2]) || xyz[1].rows != R ||
-        xyz[1].cols != C || xyz[2].rows != R || xyz[2].cols != C) {
-        report_error(83, "Matrix dimensions for solid must agree!\n");
-        return;
-    }
-    if (!read_grid_argument(hi, &cuts) || cuts.rows != 1 || cuts.cols < 1) {
+    if (!read_grid_argument(values[3], &cuts) || cuts.rows != 1 || cuts.cols < 1) {
         report_error(83, "4th parameter for solid must be a real vector!\n");
         return;
     }
@@ -234,7 +209,7 @@ void builtin_solid4(header *first) {
     }
     draw_cells(s, cut, reinterpret_cast<depth_record *>(extra + cut_bytes), nullptr);
     if (error) return;
-    return_zero(first);
+    return_real(first, 0);
 }
 
 void builtin_solidhue(header *first) {
@@ -251,5 +226,5 @@ void builtin_solidhue(header *first) {
     if (!project_surface(args, R, C, record_bytes(cells), "solidhue", &s, &extra)) return;
     draw_cells(s, nullptr, reinterpret_cast<depth_record *>(extra), &args[3]);
     if (error) return;
-    return_zero(first);
+    return_real(first, 0);
 }

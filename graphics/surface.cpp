@@ -14,6 +14,30 @@ bool read_grid_argument(header *h, grid_argument *g) {
     return true;
 }
 
+bool resolve_surface_arguments(header *first, int count, header **values) {
+    header *h = first;
+    for (int k = 0; k < count; k++) {
+        values[k] = resolve_value(h);
+        if (error) return false;
+        h = next_entry(h);
+    }
+    return true;
+}
+
+bool read_point_grids(header *const *values, int least, grid_argument *xyz, const char *name) {
+    if (!read_grid_argument(values[0], &xyz[0]) || xyz[0].rows < least || xyz[0].cols < least) {
+        report_error(82, "Illegal parameter for %s!\n", name);
+        return false;
+    }
+    int rows = xyz[0].rows, cols = xyz[0].cols;
+    if (!read_grid_argument(values[1], &xyz[1]) || !read_grid_argument(values[2], &xyz[2]) || xyz[1].rows != rows ||
+        xyz[1].cols != cols || xyz[2].rows != rows || xyz[2].cols != cols) {
+        report_error(83, "Matrix dimensions for %s must agree!\n", name);
+        return false;
+    }
+    return true;
+}
+
 bool broadcast_size(const grid_argument *args, int n, int *rows, int *cols) {
     int r = 0, c = 0;
     for (int k = 0; k < n; k++) {

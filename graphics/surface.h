@@ -14,6 +14,13 @@ struct grid_argument {
 
 // Reads the resolved value h; false when it is no real scalar or matrix.
 bool read_grid_argument(header *h, grid_argument *g);
+// The resolved values of the first count arguments (at most 4) into values;
+// false with error set.
+bool resolve_surface_arguments(header *first, int count, header **values);
+// x, y and z from values[0 ... 2] as grids of one size, at least least x least;
+// false after "Illegal parameter for <name>!" (82) when x is no real matrix of
+// that size, "Matrix dimensions for <name> must agree!" (83) when y or z differs.
+bool read_point_grids(header *const *values, int least, grid_argument *xyz, const char *name);
 // The common size R x C of n arguments; false when one has neither 1 nor R rows,
 // or neither 1 nor C columns.
 bool broadcast_size(const grid_argument *args, int n, int *rows, int *cols);

@@ -117,19 +117,23 @@ static void add_products(int kind, int n, const double *x, const double *y) {
     });
 }
 
+// Loading clears the accumulators for values of the given kind; adding brings them
+// to that kind first. False after the error.
+static bool begin_accumulation(int kind, bool load) {
+    if (!load) return convert_accumulators(kind);
+    long_set_zero(&accu_a);
+    long_set_zero(&accu_b);
+    accu_kind = kind;
+    return true;
+}
+
 static void accumulate_vector(header *first, bool load) {
     header *v = resolve_value(first);
     if (error) return;
     int kind, n;
     double *x;
     if (!vector_argument(v, &kind, &n, &x)) return;
-    if (load) {
-        long_set_zero(&accu_a);
-        long_set_zero(&accu_b);
-        accu_kind = kind;
-    } else if (!convert_accumulators(kind)) {
-        return;
-    }
+    if (!begin_accumulation(kind, load)) return;
     add_elements(kind, n, x);
     if (error) return;
     return_accumulator(first, kind, true);
@@ -146,13 +150,7 @@ static void accumulate_products(header *first, bool load) {
         report_error(1, "Wrong vectors in accuload.\n");
         return;
     }
-    if (load) {
-        long_set_zero(&accu_a);
-        long_set_zero(&accu_b);
-        accu_kind = kind;
-    } else if (!convert_accumulators(kind)) {
-        return;
-    }
+    if (!begin_accumulation(kind, load)) return;
     add_products(kind, n, x, y);
     if (error) return;
     return_accumulator(first, kind, false);

@@ -2,9 +2,7 @@
 // derivatives (Temme's series for small x, Steed's continued fractions for large
 // x, the Wronskian for the normalisation), and their builtins.
 #include <cmath>
-#include "core/engine.h"
 #include "numerics/special_functions.h"
-#include "session/elementary.h"
 #include "session/general_builtins.h"
 
 namespace {
@@ -62,6 +60,26 @@ bool temme_coefficients(double mu, double *gam1, double *gam2, double *gampl, do
     return true;
 }
 
+// What Temme's series for J, Y and for I, K start from at x and |mu| <= 1/2:
+// x/2, pi mu, the factor pi mu / sin(pi mu), e = mu ln(2/x), the bracket
+// gam1 cosh(e) + gam2 (sinh(e)/e) ln(2/x), and 1/Gamma(1+mu), 1/Gamma(1-mu).
+struct temme_start {
+    double x2, pimu, fact, e, bracket, gampl, gammi;
+};
+
+bool begin_temme_series(double mu, double x, temme_start *t) {
+    t->x2 = 0.5 * x;
+    t->pimu = pi * mu;
+    t->fact = fabs(t->pimu) < tolerance ? 1 : t->pimu / sin(t->pimu);
+    double d = -log(t->x2);
+    t->e = mu * d;
+    double fact2 = fabs(t->e) < tolerance ? 1 : sinh(t->e) / t->e;
+    double gam1, gam2;
+    if (!temme_coefficients(mu, &gam1, &gam2, &t->gampl, &t->gammi)) return false;
+    t->bracket = gam1 * cosh(t->e) + gam2 * fact2 * d;
+    return true;
+}
+
 bool fail(const char *message) {
     report_error(1, "%s", message);
     return false;
@@ -113,15 +131,11 @@ bool bessel_jy(double nu, double x, bessel_values *out) {
     double f = rjpl / rjl;
     double rjmu, rymu, rymup, ry1;
     if (x < switch_point) {
-        double x2 = 0.5 * x, pimu = pi * mu;
-        fact = fabs(pimu) < tolerance ? 1 : pimu / sin(pimu);
-        d = -log(x2);
-        double e = mu * d;
-        double fact2 = fabs(e) < tolerance ? 1 : sinh(e) / e;
-        double gam1, gam2, gampl, gammi;
-        if (!temme_coefficients(mu, &gam1, &gam2, &gampl, &gammi)) return false;
-        double ff = 2 / pi * fact * (gam1 * cosh(e) + gam2 * fact2 * d);
-        e = exp(e);
+        temme_start t;
+        if (!begin_temme_series(mu, x, &t)) return false;
+        double x2 = t.x2, pimu = t.pimu, gampl = t.gampl, gammi = t.gammi;
+        double ff = 2 / pi * t.fact * t.bracket;
+        double e = exp(t.e);
         double p = e / (gampl * pi), q = 1 / (e * pi * gammi), pimu2 = 0.5 * pimu;
         double fact3 = fabs(pimu2) < tolerance ? 1 : sin(pimu2) / pimu2;
         double r = pi * pimu2 * fact3 * fact3;
@@ -227,17 +241,13 @@ bool bessel_ik(double nu, double x, bessel_values *out) {
     double f = ripl / ril;
     double rkmu, rk1;
     if (x < switch_point) {
-        double x2 = 0.5 * x, pimu = pi * mu;
-        fact = fabs(pimu) < tolerance ? 1 : pimu / sin(pimu);
-        d = -log(x2);
-        double e = mu * d;
-        double fact2 = fabs(e) < tolerance ? 1 : sinh(e) / e;
-        double gam1, gam2, gampl, gammi;
-        if (!temme_coefficients(mu, &gam1, &gam2, &gampl, &gammi)) return false;
-        double ff = fact * (gam1 * cosh(e) + gam2 * fact2 * d);
+        temme_start t;
+        if (!begin_temme_series(mu, x, &t)) return false;
+        double x2 = t.x2;
+        double ff = t.fact * t.bracket;
         double sum = ff;
-        e = exp(e);
-        double p = 0.5 * e / gampl, q = 0.5 / (e * gammi);
+        double e = exp(t.e);
+        double p = 0.5 * e / t.gampl, q = 0.5 / (e * t.gammi);
         c = 1;
         d = x2 * x2;
         double sum1 = p;
@@ -338,25 +348,13 @@ void all_of_order(header *first, bool (*routine)(double, double, bessel_values *
 
 }  // namespace
 
-void builtin_besselj(header *first) {
-    binary_operator(element_j, nullptr, nullptr, first);
-    name_builtin_failure("besselj");
-}
+void builtin_besselj(header *first) { real_pair_builtin(first, element_j, "besselj"); }
 
-void builtin_bessely(header *first) {
-    binary_operator(element_y, nullptr, nullptr, first);
-    name_builtin_failure("bessely");
-}
+void builtin_bessely(header *first) { real_pair_builtin(first, element_y, "bessely"); }
 
-void builtin_besseli(header *first) {
-    binary_operator(element_i, nullptr, nullptr, first);
-    name_builtin_failure("besseli");
-}
+void builtin_besseli(header *first) { real_pair_builtin(first, element_i, "besseli"); }
 
-void builtin_besselk(header *first) {
-    binary_operator(element_k, nullptr, nullptr, first);
-    name_builtin_failure("besselk");
-}
+void builtin_besselk(header *first) { real_pair_builtin(first, element_k, "besselk"); }
 
 void builtin_besselallr(header *first) { all_of_order(first, bessel_jy, "besselall"); }
 

@@ -115,17 +115,9 @@ void bracket(named_function *f, double a, double d, double *xl, double *xm, doub
 }  // namespace
 
 void builtin_brent(header *first) {
-    header *fixed[4];
-    named_function f;
-    if (!split_arguments(first, 4, fixed, &f)) {
-        report_wrong_arguments("brent");
-        return;
-    }
     header *values[4];
-    for (int i = 0; i < 4; i++) {
-        values[i] = resolve_value(fixed[i]);
-        if (error) return;
-    }
+    named_function f;
+    if (!resolve_fixed_arguments(first, 4, values, &f, "brent")) return;
     if (!take_function_name(values[0], &f) || values[1]->type != T_REAL || values[2]->type != T_REAL ||
         values[3]->type != T_REAL) {
         report_wrong_arguments("brent");

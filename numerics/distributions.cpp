@@ -2,9 +2,7 @@
 // distribution functions and the inverses of the normal and t distributions, by
 // the classical approximations, and their builtins.
 #include <cmath>
-#include "core/engine.h"
 #include "numerics/special_functions.h"
-#include "session/elementary.h"
 #include "session/general_builtins.h"
 #include "session/session.h"
 
@@ -135,30 +133,15 @@ double f_distribution(double x) {
 
 }  // namespace
 
-void builtin_normaldis(header *first) {
-    apply_real_result_no_interval(normal_distribution, nullptr, first);
-    name_builtin_failure("normaldis");
-}
+void builtin_normaldis(header *first) { real_function_builtin(first, normal_distribution, "normaldis"); }
 
-void builtin_invnormaldis(header *first) {
-    apply_real_result_no_interval(inverse_normal, nullptr, first);
-    name_builtin_failure("invnormaldis");
-}
+void builtin_invnormaldis(header *first) { real_function_builtin(first, inverse_normal, "invnormaldis"); }
 
-void builtin_tdis(header *first) {
-    binary_operator(element_t, nullptr, nullptr, first);
-    name_builtin_failure("tdis");
-}
+void builtin_tdis(header *first) { real_pair_builtin(first, element_t, "tdis"); }
 
-void builtin_invtdis(header *first) {
-    binary_operator(element_inverse_t, nullptr, nullptr, first);
-    name_builtin_failure("invtdis");
-}
+void builtin_invtdis(header *first) { real_pair_builtin(first, element_inverse_t, "invtdis"); }
 
-void builtin_chidis(header *first) {
-    binary_operator(element_chi_square, nullptr, nullptr, first);
-    name_builtin_failure("chidis");
-}
+void builtin_chidis(header *first) { real_pair_builtin(first, element_chi_square, "chidis"); }
 
 void builtin_fdis(header *first) {
     header *n = next_entry(first);
@@ -166,6 +149,5 @@ void builtin_fdis(header *first) {
     if (!n || !read_real_scalars(n, 2, degrees, "fdis")) return;
     fdis_n = degrees[0];
     fdis_m = degrees[1];
-    apply_real_result_no_interval(f_distribution, nullptr, first);
-    name_builtin_failure("fdis");
+    real_function_builtin(first, f_distribution, "fdis");
 }

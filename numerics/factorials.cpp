@@ -1,9 +1,7 @@
 // numerics/factorials.cpp — factorials and binomial coefficients and their
 // logarithms, computed by products and sums, and their builtins.
 #include <cmath>
-#include "core/engine.h"
 #include "numerics/special_functions.h"
-#include "session/elementary.h"
 
 namespace {
 
@@ -79,22 +77,10 @@ void element_log_binomial(const double *np, const double *kp, double *r) {
 
 }  // namespace
 
-void builtin_fak(header *first) {
-    apply_real_result_no_interval(factorial, nullptr, first);
-    name_builtin_failure("fak");
-}
+void builtin_fak(header *first) { real_function_builtin(first, factorial, "fak"); }
 
-void builtin_logfak(header *first) {
-    apply_real_result_no_interval(log_factorial, nullptr, first);
-    name_builtin_failure("logfak");
-}
+void builtin_logfak(header *first) { real_function_builtin(first, log_factorial, "logfak"); }
 
-void builtin_bin(header *first) {
-    binary_operator(element_binomial, nullptr, nullptr, first);
-    name_builtin_failure("bin");
-}
+void builtin_bin(header *first) { real_pair_builtin(first, element_binomial, "bin"); }
 
-void builtin_logbin(header *first) {
-    binary_operator(element_log_binomial, nullptr, nullptr, first);
-    name_builtin_failure("bin");
-}
+void builtin_logbin(header *first) { real_pair_builtin(first, element_log_binomial, "bin"); }

@@ -2,9 +2,7 @@
 // approximations, the lower incomplete gamma and the regularised incomplete beta
 // by series and continued fractions, and their builtins.
 #include <cmath>
-#include "core/engine.h"
 #include "numerics/special_functions.h"
-#include "session/elementary.h"
 #include "session/general_builtins.h"
 
 namespace {
@@ -242,20 +240,11 @@ double lower_incomplete_gamma(double a, double x) {
     return NAN;  // a or x is not a number
 }
 
-void builtin_gamma(header *first) {
-    apply_real_result_no_interval(gamma_function, nullptr, first);
-    name_builtin_failure("gamma");
-}
+void builtin_gamma(header *first) { real_function_builtin(first, gamma_function, "gamma"); }
 
-void builtin_gammaln(header *first) {
-    apply_real_result_no_interval(log_gamma, nullptr, first);
-    name_builtin_failure("gammaln");
-}
+void builtin_gammaln(header *first) { real_function_builtin(first, log_gamma, "gammaln"); }
 
-void builtin_gamma2(header *first) {
-    binary_operator(element_incomplete_gamma, nullptr, nullptr, first);
-    name_builtin_failure("gamma");
-}
+void builtin_gamma2(header *first) { real_pair_builtin(first, element_incomplete_gamma, "gamma"); }
 
 void builtin_betai1(header *first) {
     double v[3];

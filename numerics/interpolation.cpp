@@ -60,21 +60,13 @@ void builtin_interpval(header *first) {
     coefficient_row rows[2];
     if (!equal_rows(values, 2, rows)) return;
     const coefficient_row &x = rows[0], &dd = rows[1];
-    header *t_value = values[2];
-    element_kind kind = kind_of(t_value);
-    int t_rows, t_cols;
-    double *t;
-    matrix_parts(t_value, &t_rows, &t_cols, &t);
-    if (error || kind != x.kind) {
-        report_wrong_argument();
-        return;
-    }
+    element_kind kind = x.kind;
+    double *t, *r;
+    long count;
+    header *result = push_values_at(values[2], kind, &t, &count, &r);
+    if (!result) return;
     int n = x.n, d = doubles_per_element(kind);
-    double *r;
-    header *result = push_kind_result(kind, !is_matrix_type(t_value->type), t_rows, t_cols, &r);
-    if (error) return;
     const element_ops *ops = ops_of(kind);
-    long count = static_cast<long>(t_rows) * t_cols;
     for (long k = 0; k < count; k++) {  // a = a (t - x_i) + d_i
         const double *tk = t + d * k;
         double a[2] = {dd.c[d * (n - 1)], d == 2 ? dd.c[d * (n - 1) + 1] : 0.0};

@@ -21,8 +21,18 @@ extern int lu_rank;
 extern int lu_det_sign;
 extern double lu_det[2];      // real determinant, complex (re, im) or interval (lo, hi)
 
-// Carves the arrays every factorisation has: lu_rows, lu_perm, lu_pivot_col.
-bool lu_carve_pivot_arrays(int rows, int cols);
+// Carves the arrays every factorisation has (lu_rows, lu_perm, lu_pivot_col) and
+// starts them: row i at w + i * row_len, no rows exchanged, rank 0; false after
+// the overflow was reported.
+bool lu_begin(double *w, int rows, int cols, long row_len);
+// Exchanges pivot rows p and k, with their input row numbers, and turns the sign.
+void lu_exchange_rows(int p, int k);
+// After an elimination that stopped at pivot row k and column j of a rows x cols
+// matrix: when it is short of pivots the determinant is 0, solve mode fails
+// (false after the error) and the columns not reached give no pivot.
+bool lu_end_elimination(int k, int j, int rows, int cols, bool solve);
+// The error of a matrix that gives no solution: "Determinant zero!" (131).
+void lu_determinant_zero();
 void lu_factor(double *a, int rows, int cols, lu_mode mode);
 void clu_factor(double *a, int rows, int cols, lu_mode mode);
 void ilu_factor(double *a, int n);

@@ -51,13 +51,7 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
         if (!w) return;
         memcpy(w, a, sizeof(double) * 2 * m * n);
     }
-    if (!lu_carve_pivot_arrays(m, n)) return;
-    for (int i = 0; i < m; i++) {
-        lu_rows[i] = w + 2L * i * n;
-        lu_perm[i] = i;
-    }
-    lu_det_sign = 1;
-    lu_rank = 0;
+    if (!lu_begin(w, m, n, 2L * n)) return;
     double det[2] = {1.0, 0.0};
     int k = 0, j = 0;
     while (j < n) {
@@ -68,7 +62,7 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
             if (solve) {
                 double s = scale_sum(lu_rows[i], j, n);
                 if (!(s > 0.0)) {
-                    report_error(131, "Determinant zero!\n");
+                    lu_determinant_zero();
                     return;
                 }
                 candidate /= s;
@@ -87,18 +81,10 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
         lu_rank++;
         complex_multiply(det, lu_rows[p] + 2 * j, det);
         if (solve && det[0] == 0.0 && det[1] == 0.0) {
-            report_error(131, "Determinant zero!\n");
+            lu_determinant_zero();
             return;
         }
-        if (p != k) {
-            lu_det_sign = -lu_det_sign;
-            int32_t t = lu_perm[p];
-            lu_perm[p] = lu_perm[k];
-            lu_perm[k] = t;
-            double *r = lu_rows[p];
-            lu_rows[p] = lu_rows[k];
-            lu_rows[k] = r;
-        }
+        if (p != k) lu_exchange_rows(p, k);
         const double *pivot_row = lu_rows[k];
         for (int i = k + 1; i < m; i++) {
             double *r = lu_rows[i];
@@ -116,14 +102,7 @@ void clu_factor(double *a, int m, int n, lu_mode mode) {
         j++;
         if (k == m) break;
     }
-    if (k < m || j < n) {
-        lu_det_sign = 0;
-        if (solve) {
-            report_error(131, "Determinant zero!\n");
-            return;
-        }
-        for (; j < n; j++) lu_pivot_col[j] = 0;
-    }
+    if (!lu_end_elimination(k, j, m, n, solve)) return;
     lu_det[0] = det[0] * lu_det_sign;
     lu_det[1] = det[1] * lu_det_sign;
 }

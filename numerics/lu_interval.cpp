@@ -13,12 +13,10 @@ void ilu_factor(double *a, int n) {
     double *w = work_carve_doubles(2L * n * n);
     if (!w) return;
     memcpy(w, a, sizeof(double) * 2 * n * n);
-    if (!lu_carve_pivot_arrays(n, n)) return;
+    if (!lu_begin(w, n, n, 2L * n)) return;
     double *row_scale = work_carve_doubles(n);
     if (!row_scale) return;
     for (int i = 0; i < n; i++) {
-        lu_rows[i] = w + 2L * i * n;
-        lu_perm[i] = i;
         double s = 0.0;
         for (int t = 0; t < n; t++) s = std::fmax(s, magnitude(lu_rows[i] + 2 * t));
         if (s == 0.0) {
@@ -27,8 +25,6 @@ void ilu_factor(double *a, int n) {
         }
         row_scale[i] = s;
     }
-    lu_det_sign = 1;
-    lu_rank = 0;
     double det[2] = {1.0, 1.0};
     for (int j = 0; j < n; j++) {
         int k = j, p = k;
@@ -48,16 +44,10 @@ void ilu_factor(double *a, int n) {
             return;
         }
         if (p != k) {
-            lu_det_sign = -lu_det_sign;
-            int32_t t = lu_perm[p];
-            lu_perm[p] = lu_perm[k];
-            lu_perm[k] = t;
+            lu_exchange_rows(p, k);
             double s = row_scale[p];
             row_scale[p] = row_scale[k];
             row_scale[k] = s;
-            double *r = lu_rows[p];
-            lu_rows[p] = lu_rows[k];
-            lu_rows[k] = r;
         }
         const double *pivot_row = lu_rows[k];
         for (int i = k + 1; i < n; i++) {
@@ -74,7 +64,7 @@ void ilu_factor(double *a, int n) {
         }
     }
     if (lu_rank < n) {
-        report_error(131, "Determinant zero!\n");
+        lu_determinant_zero();
         return;
     }
     lu_det[0] = det[0];

@@ -7,17 +7,6 @@
 #include "numerics/work_storage.h"
 #include "session/session.h"
 
-static void determinant_zero() { report_error(131, "Determinant zero!\n"); }
-
-bool lu_carve_pivot_arrays(int rows, int cols) {
-    lu_rows = work_carve_rows(rows);
-    if (!lu_rows) return false;
-    lu_perm = work_carve_ints(rows);
-    if (!lu_perm) return false;
-    lu_pivot_col = work_carve_ints(cols);
-    return lu_pivot_col != nullptr;
-}
-
 // The rows one elimination step reduces (pending, in row order), and the same
 // rows sorted by their address modulo 32, with their remaining parts,
 // multipliers and new scale sums.
@@ -100,7 +89,7 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
         if (!w) return;
         memcpy(w, a, sizeof(double) * m * n);
     }
-    if (!lu_carve_pivot_arrays(m, n)) return;
+    if (!lu_begin(w, m, n, n)) return;
     double *scale = nullptr;  // solve mode: the scale sum of row i over the columns j ... n-1
     if (solve) {
         scale = work_carve_doubles(m);
@@ -108,20 +97,15 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
     }
     row_group update;
     if (!carve_row_group(&update, m)) return;
-    for (int i = 0; i < m; i++) {
-        lu_rows[i] = w + static_cast<long>(i) * n;
-        lu_perm[i] = i;
-        if (solve) scale[i] = row_scale_sum(lu_rows[i], 0, n);
-    }
-    lu_det_sign = 1;
-    lu_rank = 0;
+    if (solve)
+        for (int i = 0; i < m; i++) scale[i] = row_scale_sum(lu_rows[i], 0, n);
     double det = 1.0;
     int k = 0, j = 0;
     while (j < n) {
         double best;
         int p = find_pivot(j, k, m, scale, &best);
         if (p < 0) {
-            determinant_zero();
+            lu_determinant_zero();
             return;
         }
         if (!solve && best < epsilon) {
@@ -133,17 +117,11 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
         lu_rank++;
         det *= lu_rows[p][j];
         if (solve && det == 0.0) {
-            determinant_zero();
+            lu_determinant_zero();
             return;
         }
         if (p != k) {
-            lu_det_sign = -lu_det_sign;
-            int32_t t = lu_perm[p];
-            lu_perm[p] = lu_perm[k];
-            lu_perm[k] = t;
-            double *r = lu_rows[p];
-            lu_rows[p] = lu_rows[k];
-            lu_rows[k] = r;
+            lu_exchange_rows(p, k);
             if (solve) {
                 double s = scale[p];
                 scale[p] = scale[k];
@@ -167,14 +145,7 @@ void lu_factor(double *a, int m, int n, lu_mode mode) {
         j++;
         if (k == m) break;
     }
-    if (k < m || j < n) {
-        lu_det_sign = 0;
-        if (solve) {
-            determinant_zero();
-            return;
-        }
-        for (; j < n; j++) lu_pivot_col[j] = 0;
-    }
+    if (!lu_end_elimination(k, j, m, n, solve)) return;
     lu_det[0] = det * lu_det_sign;
     lu_det[1] = 0.0;
 }

@@ -6,6 +6,7 @@
 #include "frontend/frontend.h"
 #include "numerics/named_function.h"
 #include "session/builtins.h"
+#include "session/general_builtins.h"
 #include "session/session.h"
 #include "session/udf.h"
 
@@ -18,6 +19,18 @@ bool split_arguments(header *first, int count, header **fixed, named_function *f
     f->extra_bytes = newram - p;
     f->extra_count = 0;
     for (; p < newram; p += entry(p)->size) f->extra_count++;
+    return true;
+}
+
+bool resolve_fixed_arguments(header *first, int count, header **values, named_function *f, const char *name) {
+    if (!split_arguments(first, count, values, f)) {
+        report_wrong_arguments(name);
+        return false;
+    }
+    for (int i = 0; i < count; i++) {
+        values[i] = resolve_value(values[i]);
+        if (error) return false;
+    }
     return true;
 }
 

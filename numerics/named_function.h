@@ -15,6 +15,9 @@ struct named_function {
 // entries into fixed[0 ... count-1], unresolved) and the extra ones after them.
 // False when there are fewer than count.
 bool split_arguments(header *first, int count, header **fixed, named_function *f);
+// split_arguments, then each fixed argument resolved into values[0 ... count-1];
+// false with error set, "Wrong arguments" naming name when there are too few.
+bool resolve_fixed_arguments(header *first, int count, header **values, named_function *f, const char *name);
 // Takes the name from a resolved string value; false for any other kind.
 bool take_function_name(header *value, named_function *f);
 

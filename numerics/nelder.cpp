@@ -145,17 +145,9 @@ bool search(named_function *f, simplex *s, const double *v, double d, double eps
 }  // namespace
 
 void builtin_nelder(header *first) {
-    header *fixed[4];
-    named_function f;
-    if (!split_arguments(first, 4, fixed, &f)) {
-        report_wrong_arguments("nelder");
-        return;
-    }
     header *values[4];
-    for (int i = 0; i < 4; i++) {
-        values[i] = resolve_value(fixed[i]);
-        if (error) return;
-    }
+    named_function f;
+    if (!resolve_fixed_arguments(first, 4, values, &f, "nelder")) return;
     header *v = values[1];
     if (!take_function_name(values[0], &f) || v->type != T_MATRIX || matrix_dims(v)->rows != 1 ||
         matrix_dims(v)->cols < 2 || values[2]->type != T_REAL || values[3]->type != T_REAL) {

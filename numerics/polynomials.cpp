@@ -46,26 +46,31 @@ static double *push_row(element_kind kind, int n, header **h) {
     return elements;
 }
 
+header *push_values_at(header *x_value, element_kind kind, double **x, long *count, double **r) {
+    int rows, cols;
+    matrix_parts(x_value, &rows, &cols, x);
+    if (error || kind_of(x_value) != kind) {
+        report_wrong_argument();
+        return nullptr;
+    }
+    *count = static_cast<long>(rows) * cols;
+    header *result = push_kind_result(kind, !is_matrix_type(x_value->type), rows, cols, r);
+    return error ? nullptr : result;
+}
+
 void builtin_polyval(header *first) {
     header *p_value = first, *x_value = next_entry(first);
     fetch_pair(&p_value, &x_value);
     if (error) return;
     coefficient_row p;
     if (!row_argument(p_value, &p)) return;
-    element_kind kind = kind_of(x_value);
-    int rows, cols;
-    double *x;
-    matrix_parts(x_value, &rows, &cols, &x);
-    if (error || kind != p.kind) {
-        report_wrong_argument();
-        return;
-    }
-    double *r;
-    header *result = push_kind_result(kind, !is_matrix_type(x_value->type), rows, cols, &r);
-    if (error) return;
+    element_kind kind = p.kind;
+    double *x, *r;
+    long count;
+    header *result = push_values_at(x_value, kind, &x, &count, &r);
+    if (!result) return;
     const element_ops *ops = ops_of(kind);
     int d = doubles_per_element(kind);
-    long count = static_cast<long>(rows) * cols;
     for (long k = 0; k < count; k++) {  // Horner: a = x a + p_i
         const double *xk = x + d * k;
         double a[2] = {p.c[d * (p.n - 1)], d == 2 ? p.c[d * (p.n - 1) + 1] : 0.0};

@@ -21,6 +21,12 @@ struct coefficient_row {
 bool row_argument(header *value, coefficient_row *row);
 void report_wrong_argument();
 
+// The points x_value (a scalar or matrix of the given kind) at which a row is
+// evaluated: their elements and count, and the result of their shape pushed for
+// the values, its elements into *r; null (after "Wrong argument" when the kind
+// differs) on failure.
+header *push_values_at(header *x_value, element_kind kind, double **x, long *count, double **r);
+
 void builtin_polyval(header *first);
 void builtin_polyadd(header *first);
 void builtin_polymult(header *first);

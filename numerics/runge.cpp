@@ -38,19 +38,11 @@ header *push_state(header *y0, const double *y, int m) {
     return h;
 }
 
-// Resolves the count fixed arguments of a wrapper; checks the kinds of all but y0,
+// Resolves the count fixed arguments of a wrapper and checks the kinds of all but y0,
 // which is the one at state_at.
 bool read_fixed(header *first, int count, int state_at, header **values, named_function *f, int *m,
                 const char *name) {
-    header *fixed[6];
-    if (!split_arguments(first, count, fixed, f)) {
-        report_wrong_arguments(name);
-        return false;
-    }
-    for (int i = 0; i < count; i++) {
-        values[i] = resolve_value(fixed[i]);
-        if (error) return false;
-    }
+    if (!resolve_fixed_arguments(first, count, values, f, name)) return false;
     bool good = take_function_name(values[0], f) && state_dimension(values[state_at], m);
     for (int i = 1; i < count; i++)
         if (i != state_at && values[i]->type != T_REAL) good = false;

@@ -11,6 +11,11 @@ double lower_incomplete_gamma(double a, double x);
 // The count real scalar arguments from first, resolved, into values; any other
 // kind fails with "Wrong arguments" naming name.
 bool read_real_scalars(header *first, int count, double *values, const char *name);
+// A builtin that maps the real element function f (one or two arguments, with
+// broadcasting) over real arguments; complex and interval ones are refused. After
+// a failure the builtin names itself.
+void real_function_builtin(header *first, double (*f)(double), const char *name);
+void real_pair_builtin(header *first, void (*f)(const double *x, const double *y, double *r), const char *name);
 // Long element loops (factorials of large numbers, recurrences of high order) look
 // for Escape once every 2^20 passes; true when the user stopped them, which is
 // reported as an interruption.

@@ -82,12 +82,17 @@ static bool scan_file_name(char name[file_name_size]) {
 // The operand ends here: nothing but a separator or the end of the line follows.
 static bool at_operand_end() { return *scan_pos == ';' || *scan_pos == ',' || *scan_pos == 0; }
 
-// The string value of an operand evaluated with parse_values, or null.
-static const char *operand_string() {
+// The string value of an operand evaluated with parse_values; null after the
+// error, which is message with code when the value is no string.
+static const char *string_operand(int code, const char *message) {
     header *value = parse_values();
     if (error) return nullptr;
     value = resolve_value(value);
-    if (error || value->type != T_STRING) return nullptr;
+    if (error) return nullptr;
+    if (value->type != T_STRING) {
+        report_error(code, "%s", message);
+        return nullptr;
+    }
     return string_text(value);
 }
 
@@ -207,11 +212,8 @@ void command_dump() {
     }
     skip_blanks();
     if (error || at_operand_end()) return;
-    const char *name = operand_string();
-    if (!name) {
-        if (!error) report_error(201, "Dump needs a filename!\n");
-        return;
-    }
+    const char *name = string_operand(201, "Dump needs a filename!\n");
+    if (!name) return;
     FILE *file = file_name_allowed(name) ? fopen(name, "a") : nullptr;
     if (!file) {
         output_format("Could not open %s.\n", name);
@@ -238,11 +240,8 @@ void command_path() {
         print_path();
         return;
     }
-    const char *text = operand_string();
-    if (!text) {
-        if (!error) report_error(201, "Path needs a string!\n");
-        return;
-    }
+    const char *text = string_operand(201, "Path needs a string!\n");
+    if (!text) return;
     // The pieces are checked before the old list goes, so a bad path changes nothing.
     std::vector<std::string> pieces;
     for (const char *p = text;;) {
@@ -286,11 +285,8 @@ void command_dir() {
     if (error) return;
     std::string pattern = "*";  // every name; "*.*" would miss the names without a dot
     if (!at_operand_end()) {
-        const char *text = operand_string();
-        if (!text) {
-            if (!error) report_error(201, "Dir needs a string!\n");
-            return;
-        }
+        const char *text = string_operand(201, "Dir needs a string!\n");
+        if (!text) return;
         pattern = text;
     }
     // Sorted, so that a listing does not depend on the order the directory keeps.
@@ -313,11 +309,8 @@ void command_remove() {
 void command_exec() {
     skip_blanks();
     if (error) return;
-    const char *text = operand_string();
-    if (!text) {
-        if (!error) report_error(130, "Cannot execute a number or matrix!\n");
-        return;
-    }
+    const char *text = string_operand(130, "Cannot execute a number or matrix!\n");
+    if (!text) return;
     std::string program = text;
     size_t cut = program.find_first_of(" \t\n");
     std::string arguments = cut == std::string::npos ? "" : program.substr(cut + 1);

@@ -10,7 +10,7 @@ Usage: check_decompositions_peer.py ORVEN"""
 import random
 import sys
 
-from numeric_check import find_peer, orven_literal, peer_literal, run_orven, run_peer
+from numeric_check import find_peer_or_say, orven_literal, peer_literal, run_orven, run_peer
 
 
 def text(v):
@@ -23,9 +23,8 @@ def complex_text(z):
 
 def main():
     orven = sys.argv[1]
-    peer = find_peer()
+    peer = find_peer_or_say()
     if not peer:
-        print("GNU Octave is not installed: the comparison with the peer is skipped.")
         return
     rng = random.Random(32)
     cases = []  # (orven query, peer statements printing the same numbers, tolerance, what)

@@ -10,9 +10,9 @@ import math
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
+
+from numeric_check import run_program
 
 NUMBER = re.compile(r"-?\d\.\d+e[+-]\d+")
 
@@ -53,9 +53,7 @@ def literal(values, complex_values):
 
 def run_orven(orven, text):
     """The numbers printed for each statement that starts with "y="."""
-    with tempfile.TemporaryDirectory() as work:
-        out = subprocess.run([orven, "-t", "-s", "65536"], input=text.encode(), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=work, timeout=300).stdout.decode()
+    out = run_program([orven, "-t", "-s", "65536"], text, 300)
     blocks, current = [], None
     for line in out.splitlines():
         if line.startswith(">"):

@@ -14,7 +14,7 @@ import random
 import sys
 from fractions import Fraction
 
-from numeric_check import exact, find_peer, orven_literal, peer_literal, run_orven, run_peer
+from numeric_check import exact, find_peer_or_say, orven_literal, peer_literal, run_orven, run_peer
 
 EPS = 2.0 ** -52
 
@@ -152,9 +152,7 @@ def check_point_systems(orven, peer, rng):
 def main():
     orven = sys.argv[1]
     rng = random.Random(20261222)
-    peer = find_peer()
-    if not peer:
-        print("GNU Octave is not installed: the comparison with the peer is skipped.")
+    peer = find_peer_or_say()
     failures = check_intervals(orven, rng) + check_point_systems(orven, peer, rng)
     sys.exit(1 if failures else 0)
 

@@ -17,10 +17,9 @@ Usage: check_minimisation_ode.py ORVEN
   and solutions: a second, independent implementation."""
 import math
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from numeric_check import find_peer_or_say, run_program
 
 NUMBER = r"-?\d+(?:\.\d+)?(?:e[+-]\d+)?"
 
@@ -53,9 +52,7 @@ endfunction
 
 def run(command, text, label):
     """Runs the program and gathers the numbers after each "RESULT name" line."""
-    with tempfile.TemporaryDirectory() as work:
-        out = subprocess.run(command, input=text.encode(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             cwd=work, timeout=300).stdout.decode()
+    out = run_program(command, text, 300)
     values, current = {}, None
     for line in out.splitlines():
         m = re.match(r"\s*RESULT (\w+)(.*)$", line)
@@ -104,10 +101,8 @@ def main():
             failed += 1
             print("%s: got %s, expected %s" % (statement, got, want))
 
-    peer = shutil.which("octave-cli") or shutil.which("octave")
-    if not peer:
-        print("GNU Octave is not installed: the comparison with fminsearch and ode45 is skipped.")
-    else:
+    peer = find_peer_or_say("the comparison with fminsearch and ode45")
+    if peer:
         script = """
 opts = odeset('RelTol', 1e-12, 'AbsTol', 1e-14);
 [t, y] = ode45(@(t, y) [y(2); -y(1)], [0 10], [0; 1], opts);

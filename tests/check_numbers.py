@@ -14,9 +14,7 @@ import math
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
 from fractions import Fraction
 
 try:
@@ -24,6 +22,8 @@ try:
     from mpmath import mp, mpf, mpc
 except ImportError:
     sys.exit("python3-mpmath is missing: ./test.sh installs it (apt-get install python3-mpmath)")
+
+from numeric_check import prompt_blocks, run_program
 
 # Enough bits that results near the subnormal range keep their relative digits
 mp.prec = 1300
@@ -38,18 +38,8 @@ NUMBER = r"[-+]?(?:\d+\.?\d*(?:e[-+]?\d+)?|inf|nan|NaN)"
 def run_orven(orven, statements):
     """Feeds the statements, one per line, and returns the printed lines of each."""
     text = "expformat([24,16]);\n" + "".join(s + "\n" for s in statements)
-    with tempfile.TemporaryDirectory() as work:
-        out = subprocess.run([orven, "-t", "-s", "8192"], input=text.encode(), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=work, timeout=300).stdout.decode()
-    blocks, current = [], None
-    for line in out.splitlines():
-        if line.startswith(">"):
-            if current is not None:
-                blocks.append(current)
-            current = []
-        elif current is not None:
-            current.append(line)
-    blocks = blocks[1:]  # the expformat line; the last prompt is the end of input
+    # the first prompt is the expformat line, the last one the end of input
+    blocks = prompt_blocks(run_program([orven, "-t", "-s", "8192"], text, 300))[1:-1]
     if len(blocks) != len(statements):
         sys.exit("expected %d results, got %d" % (len(statements), len(blocks)))
     for statement, block in zip(statements, blocks):

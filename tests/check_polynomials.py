@@ -13,7 +13,7 @@ import random
 import sys
 from fractions import Fraction
 
-from numeric_check import find_peer, orven_literal, run_orven, run_peer
+from numeric_check import find_peer_or_say, orven_literal, run_orven, run_peer
 
 EPS = 2.0 ** -52
 
@@ -132,9 +132,7 @@ def check_interval_products(orven, rng):
 def main():
     orven = sys.argv[1]
     rng = random.Random(31)
-    peer = find_peer()
-    if not peer:
-        print("GNU Octave is not installed: the comparison with the peer is skipped.")
+    peer = find_peer_or_say()
     failures = check_roots(orven, peer, rng) + check_interval_products(orven, rng)
     sys.exit(1 if failures else 0)
 

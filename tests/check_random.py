@@ -10,9 +10,9 @@ import ctypes
 import ctypes.util
 import math
 import re
-import subprocess
 import sys
-import tempfile
+
+from numeric_check import prompt_blocks, run_program
 
 M1, M2 = 2147483563, 2147483399
 
@@ -92,22 +92,14 @@ class Generator:
 
 def run_orven(orven, statements):
     """Feeds the statements to orven and returns the numbers printed for each one."""
-    with tempfile.TemporaryDirectory() as work:
-        text = "expformat([24,16]);\n" + "".join(s + "\n" for s in statements)
-        out = subprocess.run([orven, "-t"], input=text.encode(), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=work, timeout=60).stdout.decode()
-    blocks, current = [], None
-    for line in out.splitlines():
-        if line.startswith(">"):
-            if current is not None:
-                blocks.append(current)
-            current = []
-        elif current is not None:
+    text = "expformat([24,16]);\n" + "".join(s + "\n" for s in statements)
+    blocks = prompt_blocks(run_program([orven, "-t"], text, 60))
+    for block in blocks:
+        for line in block:
             if "error" in line.lower() or "wrong" in line.lower():
                 sys.exit("orven reported a failure: " + line)
-            current += [float(t) for t in re.findall(r"-?\d\.\d+e[+-]\d+", line)]
     # the first prompt is the expformat line, the last one the end of input
-    return blocks[1:]
+    return [[float(t) for line in block for t in re.findall(r"-?\d\.\d+e[+-]\d+", line)] for block in blocks[1:-1]]
 
 
 def main():

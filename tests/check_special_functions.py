@@ -27,11 +27,11 @@ The accuracy each method gives, and so the tolerance of each check:
   these approximations coarse)."""
 import math
 import re
-import subprocess
 import sys
-import tempfile
 
 import mpmath
+
+from numeric_check import prompt_blocks, run_program
 
 mpmath.mp.dps = 50
 EPSILON = 2.220446049250313e-12  # orven's default tolerance
@@ -39,21 +39,14 @@ EPSILON = 2.220446049250313e-12  # orven's default tolerance
 
 def run_orven(orven, statements):
     """Feeds the statements to orven and returns the numbers printed for each one."""
-    with tempfile.TemporaryDirectory() as work:
-        text = "expformat([24,16]);\n" + "".join(s + "\n" for s in statements)
-        out = subprocess.run([orven, "-t"], input=text.encode(), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=work, timeout=120).stdout.decode()
-    blocks, current = [], None
-    for line in out.splitlines():
-        if line.startswith(">"):
-            if current is not None:
-                blocks.append(current)
-            current = []
-        elif current is not None:
+    text = "expformat([24,16]);\n" + "".join(s + "\n" for s in statements)
+    blocks = prompt_blocks(run_program([orven, "-t"], text, 120))
+    for block in blocks:
+        for line in block:
             if "error" in line.lower() or "wrong" in line.lower():
                 sys.exit("orven reported a failure: " + line)
-            current += [float(t) for t in re.findall(r"-?(?:\d\.\d+e[+-]\d+|inf|nan)", line)]
-    return blocks[1:]
+    # the first prompt is the expformat line, the last one the end of input
+    return [[float(t) for line in block for t in re.findall(r"-?(?:\d\.\d+e[+-]\d+|inf|nan)", line)] for block in blocks[1:-1]]
 
 
 def row(values):

@@ -1,5 +1,6 @@
 """Shared helpers of the numerical checks: running statements in orven and in the
-peer (GNU Octave, when it is installed), and writing matrices as literals."""
+peer (GNU Octave, when it is installed), splitting the output at the prompts, and
+writing matrices as literals."""
 import os
 import re
 import shutil
@@ -23,14 +24,32 @@ def orven_literal(rows, per_line=12):
     return "[" + "..\n".join(pieces) + "]"
 
 
+def run_program(command, text, timeout):
+    """Feeds text to the command in a fresh temporary directory; returns what it
+    printed, its errors included."""
+    with tempfile.TemporaryDirectory() as work:
+        return subprocess.run(command, input=text.encode(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              cwd=work, timeout=timeout).stdout.decode()
+
+
+def prompt_blocks(out):
+    """The lines printed after each prompt line, a list for each prompt in order,
+    the last prompt's too; what comes before the first prompt is left out."""
+    blocks = []
+    for line in out.splitlines():
+        if line.startswith(">"):
+            blocks.append([])
+        elif blocks:
+            blocks[-1].append(line)
+    return blocks
+
+
 def run_orven(orven, setup, queries, memory_kb=16384):
     """Runs the setup statements (their output ignored), then each query; returns
     the numbers each query printed, 17 significant digits each."""
     text = "expformat([24,16]);\n" + "".join(s + "\n" for s in setup)
     text += "".join(q + "\n" for q in queries)
-    with tempfile.TemporaryDirectory() as work:
-        out = subprocess.run([os.path.abspath(orven), "-t", "-s", str(memory_kb)], input=text.encode(), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, cwd=work, timeout=600).stdout.decode()
+    out = run_program([os.path.abspath(orven), "-t", "-s", str(memory_kb)], text, 600)
     # a query over several lines is echoed line by line, each after a prompt
     # (queries may share their first line; they come in order)
     first_lines = {}
@@ -58,6 +77,14 @@ def run_orven(orven, setup, queries, memory_kb=16384):
 
 def find_peer():
     return shutil.which("octave-cli") or shutil.which("octave")
+
+
+def find_peer_or_say(skipped="the comparison with the peer"):
+    """The peer, or None after saying that what it is needed for is skipped."""
+    peer = find_peer()
+    if not peer:
+        print("GNU Octave is not installed: %s is skipped." % skipped)
+    return peer
 
 
 def run_peer(peer, script):

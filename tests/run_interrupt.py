@@ -5,12 +5,9 @@
 # on with the next statement each time. An interruption also passes through
 # errorlevel and interpret, which catch every other error, and through the
 # printing of a matrix, which stops at the interruption.
-import re
-import signal
-import subprocess
 import sys
-import tempfile
-import time
+
+from interrupt_check import all_in_order, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function spinrepeat()
@@ -54,40 +51,9 @@ after=66
 spinprint()
 after=77
 """
-statements = tempfile.TemporaryFile()
-statements.write(script.encode())
-statements.seek(0)
-process = subprocess.Popen([orven, "-t"], stdin=statements, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-
-
-def catches_interrupt(pid):
-    """True once the process has installed its handler for the interrupt signal."""
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("SigCgt:"):
-                    return int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)) != 0
-    except OSError:
-        pass
-    return True  # no way to tell: rely on the first pause
-
-
-deadline = time.time() + 10
-while not catches_interrupt(process.pid) and time.time() < deadline:
-    time.sleep(0.01)
-# One signal per endless loop. A signal that comes before its loop has started
-# waits for the loop's first look at it, so the spacing only has to be longer
-# than one interrupted call takes.
-for _ in range(7):
-    time.sleep(0.6)
-    process.send_signal(signal.SIGINT)
-try:
-    output, _ = process.communicate(timeout=30)
-except subprocess.TimeoutExpired:
-    process.kill()
-    print("a loop was not interrupted")
-    sys.exit(1)
-text = output.decode(errors="replace")
+process = start_orven(orven, script)
+# One signal per endless loop.
+text = interrupt_each(process, 7, 0.6, "a loop")
 failed = process.returncode != 0
 if failed:
     print("exit status", process.returncode)
@@ -101,16 +67,8 @@ expected = [
     "User interrupted", "Error in function spinrepeat", "Error in function shown", "66",
     "User interrupted!", "Error in function spinprint", "77",
 ]
-lines = [line.strip() for line in text.splitlines()]
-position = 0
-for want in expected:
-    while position < len(lines) and lines[position] != want:
-        position += 1
-    if position == len(lines):
-        print("missing, in order:", repr(want))
-        failed = True
-        break
-    position += 1
+if not all_in_order(text, expected):
+    failed = True
 if failed:
     print(text[-3000:])
 sys.exit(1 if failed else 0)

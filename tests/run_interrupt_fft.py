@@ -5,16 +5,13 @@
 import signal
 import subprocess
 import sys
-import tempfile
 import time
+
+from interrupt_check import start_orven
 
 orven = sys.argv[1]
 script = "x=random([1,200003]);\ny=fft(x);\nafter=7\n"
-statements = tempfile.TemporaryFile()
-statements.write(script.encode())
-statements.seek(0)
-process = subprocess.Popen([orven, "-t", "-s", "16000"], stdin=statements, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT)
+process = start_orven(orven, script, ["-s", "16000"])
 time.sleep(1.5)
 started = time.time()
 process.send_signal(signal.SIGINT)

@@ -4,11 +4,9 @@
 # behind logfak of 2·10^9), sends the interrupt signal once per statement, and
 # checks that each one stops, that the session goes on with the next statement,
 # and that errorlevel passes the interruption of brent on instead of hiding it.
-import signal
-import subprocess
 import sys
-import tempfile
-import time
+
+from interrupt_check import all_in_order, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function line(x)
@@ -30,39 +28,9 @@ after=33
 caught()
 after=44
 """
-statements = tempfile.TemporaryFile()
-statements.write(script.encode())
-statements.seek(0)
-process = subprocess.Popen([orven, "-t"], stdin=statements, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-
-
-def catches_interrupt(pid):
-    """True once the process has installed its handler for the interrupt signal."""
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("SigCgt:"):
-                    return int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)) != 0
-    except OSError:
-        pass
-    return True
-
-
-deadline = time.time() + 10
-while not catches_interrupt(process.pid) and time.time() < deadline:
-    time.sleep(0.01)
-for _ in range(4):
-    time.sleep(0.8)
-    process.send_signal(signal.SIGINT)
-try:
-    output, _ = process.communicate(timeout=30)
-except subprocess.TimeoutExpired:
-    process.kill()
-    print("a computation was not interrupted")
-    sys.exit(1)
-text = output.decode(errors="replace")
+process = start_orven(orven, script)
+text = interrupt_each(process, 4, 0.8, "a computation")
 failed = process.returncode != 0
-lines = [line.strip() for line in text.splitlines()]
 # brent stops without a message of its own (only the error position follows);
 # runge1 names itself; the long sum reports the interruption.
 expected = [
@@ -71,15 +39,8 @@ expected = [
     ">logfak(2e9)", "User interrupted!", "Error in logfak", ">after=33", "33",
     ">caught()", "Error in function caught", ">after=44", "44",
 ]
-position = 0
-for want in expected:
-    while position < len(lines) and lines[position] != want:
-        position += 1
-    if position == len(lines):
-        print("missing, in order:", repr(want))
-        failed = True
-        break
-    position += 1
+if not all_in_order(text, expected):
+    failed = True
 if failed:
     print(text[-3000:])
 sys.exit(1 if failed else 0)

@@ -208,6 +208,26 @@ class PtySession:
         shutil.rmtree(self.directory, ignore_errors=True)
 
 
+def value_line(number):
+    """A real scalar as a result line shows it."""
+    return b"%13d " % number
+
+
+def run_session(orven, steps):
+    """Runs the steps on a fresh session from its first prompt, then quits it at the
+    next prompt; it must end with status 0 and leave the terminal as it was."""
+    s = PtySession(orven)
+    try:
+        s.prompt()
+        steps(s)
+        s.prompt()
+        s.send(b"quit\r")
+        s.expect_exit_zero()
+        s.check_restored()
+    finally:
+        s.close()
+
+
 # Interactive editing: each line, sent at the prompt in one piece, must come out as
 # "memorydump" and run it.
 EDITED_LINES = [
@@ -226,19 +246,10 @@ EDITED_LINES = [
 
 
 def edit_case(orven, keys):
-    def run():
-        s = PtySession(orven)
-        try:
-            s.prompt()
-            s.send(keys)
-            s.expect(REPORT, "the memorydump report")
-            s.prompt()
-            s.send(b"quit\r")
-            s.expect_exit_zero()
-            s.check_restored()
-        finally:
-            s.close()
-    return run
+    def steps(s):
+        s.send(keys)
+        s.expect(REPORT, "the memorydump report")
+    return lambda: run_session(orven, steps)
 
 
 def lone_escape_case(orven):

@@ -12,30 +12,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_terminal import ESC, REPORT, PtySession, run_cases  # noqa: E402
+from run_terminal import ESC, REPORT, run_cases, run_session, value_line  # noqa: E402
 
 UP, DOWN, INSERT, TAB = b"\x1b[A", b"\x1b[B", b"\x1b[2~", b"\t"
 
 
-def value_line(number):
-    """A real scalar as a result line shows it."""
-    return b"%13d " % number
-
-
 def session_case(steps):
-    """Runs the steps on a fresh session, then quits it at the next prompt."""
-    def run():
-        s = PtySession(ORVEN)
-        try:
-            s.prompt()
-            steps(s)
-            s.prompt()
-            s.send(b"quit\r")
-            s.expect_exit_zero()
-            s.check_restored()
-        finally:
-            s.close()
-    return run
+    """The case that runs the steps on a fresh session (run_session)."""
+    return lambda: run_session(ORVEN, steps)
 
 
 def full_line(s):

@@ -13,30 +13,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_terminal import (CTRL_C, CTRL_D, ESC, STEP_LIMIT, Failure, PtySession, describe_status,  # noqa: E402
-                          run_cases)
+                          run_cases, run_session, value_line)
 
 UP = b"\x1b[A"
 
 
-def value_line(number):
-    """A real scalar as a result line shows it."""
-    return b"%13d " % number
-
-
 def session_case(steps):
-    """Runs the steps on a fresh session, then quits it at the next prompt."""
-    def run():
-        s = PtySession(ORVEN)
-        try:
-            s.prompt()
-            steps(s)
-            s.prompt()
-            s.send(b"quit\r")
-            s.expect_exit_zero()
-            s.check_restored()
-        finally:
-            s.close()
-    return run
+    """The case that runs the steps on a fresh session (run_session)."""
+    return lambda: run_session(ORVEN, steps)
 
 
 def key_gives(sent, number):

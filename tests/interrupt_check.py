@@ -1,0 +1,64 @@
+"""Shared helpers of the interrupt checks: starting "orven -t" on a script, sending
+it the interrupt signal, and finding the expected lines of its output in order."""
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start_orven(orven, script, options=()):
+    """orven -t with the script as its standard input, output and errors piped together."""
+    statements = tempfile.TemporaryFile()
+    statements.write(script.encode())
+    statements.seek(0)
+    return subprocess.Popen([orven, "-t", *options], stdin=statements, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+
+
+def catches_interrupt(pid):
+    """True once the process has installed its handler for the interrupt signal."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("SigCgt:"):
+                    return int(line.split()[1], 16) & (1 << (signal.SIGINT - 1)) != 0
+    except OSError:
+        pass
+    return True  # no way to tell: rely on the first pause
+
+
+def interrupt_each(process, count, spacing, what):
+    """Waits for the handler, then sends count signals spacing seconds apart; the
+    output text once the process has ended. When it does not end, says that what
+    was not interrupted and exits failing."""
+    deadline = time.time() + 10
+    while not catches_interrupt(process.pid) and time.time() < deadline:
+        time.sleep(0.01)
+    # A signal that comes before its statement has started waits for the first
+    # look at it, so the spacing only has to be longer than one interrupted call takes.
+    for _ in range(count):
+        time.sleep(spacing)
+        process.send_signal(signal.SIGINT)
+    try:
+        output, _ = process.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        print(what, "was not interrupted")
+        sys.exit(1)
+    return output.decode(errors="replace")
+
+
+def all_in_order(text, expected):
+    """True when the expected lines stand in the text in that order (stripped, each
+    a line of its own); otherwise says which one is missing."""
+    lines = [line.strip() for line in text.splitlines()]
+    position = 0
+    for want in expected:
+        while position < len(lines) and lines[position] != want:
+            position += 1
+        if position == len(lines):
+            print("missing, in order:", repr(want))
+            return False
+        position += 1
+    return True
