@@ -299,11 +299,34 @@ void sort_builtins() {
     qsort(builtin_table, builtin_count, sizeof(builtin_row), compare_rows);
 }
 
+// The order of compare_rows for a name and count against a row, with the bytes
+// compared in line: every call of a builtin searches the table.
+static inline int compare_with_row(const char *name, int nargs, const builtin_row *row) {
+    const unsigned char *a = reinterpret_cast<const unsigned char *>(name);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(row->name);
+    for (; *a == *b; a++, b++)
+        if (*a == 0) {
+            if (nargs == -1 || row->nargs == -1) return 0;
+            return nargs < row->nargs ? -1 : nargs > row->nargs;
+        }
+    return *a < *b ? -1 : 1;
+}
+
+// Binary search of the sorted table, probing the rows in the same order as the
+// library's bsearch did, so that a name with rows for several counts finds the
+// same row as before.
 static const builtin_row *search(const char *name, int nargs) {
     if (builtin_count == 0) sort_builtins();
-    builtin_row key = {name, nargs, nullptr};
-    return static_cast<const builtin_row *>(
-        bsearch(&key, builtin_table, builtin_count, sizeof(builtin_row), compare_rows));
+    size_t low = 0, high = static_cast<size_t>(builtin_count);
+    while (low < high) {
+        size_t middle = (low + high) / 2;
+        const builtin_row *row = &builtin_table[middle];
+        int order = compare_with_row(name, nargs, row);
+        if (order < 0) high = middle;
+        else if (order > 0) low = middle + 1;
+        else return row;
+    }
+    return nullptr;
 }
 
 const builtin_row *find_builtin(const char *name) { return search(name, -1); }
