@@ -46,6 +46,7 @@ header *parse_expression() {
     skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(false);
+    if (plain_scalar_expression()) return p;
     parse_or();
     return p;
 }
@@ -88,7 +89,6 @@ static void parse_or_operand(header *p) {
 
 header *parse_or() {
     header *p = entry(newram);
-    if (plain_scalar_expression()) return p;
     parse_or_operand(p);
     if (error) return p;
     skip_blanks();

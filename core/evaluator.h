@@ -7,6 +7,8 @@
 header *parse_expression();
 // The same, with every value left resolved to a plain value.
 header *parse_values();
+// The same for an element of a matrix literal.
+header *parse_element_values();
 // The list after "(" or "[" up to and including the closing bracket; returns the
 // number of positional arguments and stores the number written before a ";".
 int parse_arguments(int *before_semicolon);

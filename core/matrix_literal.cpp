@@ -101,7 +101,7 @@ void append_value(literal &m, header *value) {
 
 void parse_element(literal &m) {
     newram = m.base + (m.rows * m.width + m.n) * m.element_bytes;
-    header *value = parse_values();
+    header *value = parse_element_values();
     if (error) return;
     if (!keep_first_value(value)) return;
     int t = value->type;

@@ -26,6 +26,7 @@ inline bool starts_like_scalar_expression(const char *s) {
     } else if (is_letter(c)) {
         do s++;
         while (is_letter(*s) || is_digit(*s));
+        if (*s == '(' || *s == '[') return false;  // a call or an index list
         skip_plain_blanks(s);
         if (*s == '{') {
             // An element v{k}: what follows its closing brace counts.
@@ -39,8 +40,12 @@ inline bool starts_like_scalar_expression(const char *s) {
     } else {
         return false;
     }
-    skip_plain_blanks(s);
-    switch (*s) {
+    c = *s;
+    if (c == ' ' || c == '\t') {
+        do c = *++s;
+        while (c == ' ' || c == '\t');
+    }
+    switch (c) {
     case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!':
         return true;
     }
@@ -73,7 +78,7 @@ inline declined_place &declined_slot(const char *text) {
     return declined_places[(address ^ (address >> 8)) & (declined_slots - 1)];
 }
 
-// Both steps, as parse_or takes them.
+// Both steps, as parse_expression and parse_values take them.
 inline bool plain_scalar_expression() {
     if (!starts_like_scalar_expression(scan_pos)) return false;
     declined_place &place = declined_slot(scan_pos);

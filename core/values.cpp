@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/scalar_expression.h"
 #include "session/session.h"
 
 // Puts v, the resolved value of h, in h's place; the entries above h, up to
@@ -43,16 +44,22 @@ void resolve_last_in_place(header *h) {
     resolve_in_place(h);
 }
 
-header *parse_values() {
+// The work of parse_values; the elements of matrix literals, seldom plain scalar
+// sums, do not try the evaluator shortcut, which would cost its look at each.
+static header *values_at(bool try_shortcut) {
     header *p = entry(newram);
     skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
+    if (try_shortcut && plain_scalar_expression()) return p;
     parse_or();
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h)))
         if (h->type != T_REAL) resolve_in_place(h);  // a real is plain already, the common case
     return p;
 }
+
+header *parse_values() { return values_at(true); }
+header *parse_element_values() { return values_at(false); }
 
 static int entries_between(header *first) {
     int n = 0;
