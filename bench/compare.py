@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 # bench/compare.py — runs the same workloads in ORVEN and, when it is installed,
 # in GNU Octave, and prints one table: workload, ORVEN time, peer time, ratio.
+# The interpreter workloads (loops and calls) also run in CPython, a second peer
+# with columns of its own.
 #
 # Each workload is timed inside the program (time() in ORVEN, tic/toc in the
-# peer), so process start-up does not count; start-up to the first prompt is a
-# row of its own, timed from outside over many runs. Every figure is the median
-# of several runs. Both programs run single-threaded.
+# peer, time.perf_counter in CPython), so process start-up does not count;
+# start-up to the first prompt is a row of its own, timed from outside over many
+# runs. Every figure is the median of several runs. All programs run
+# single-threaded.
 #
 # Usage: bench/compare.py [--orven build/orven] [--runs 5] [--only NAME ...]
 import argparse
@@ -294,6 +297,167 @@ t=time(); svg("bench.svg"); e=time()-t;
 """, None, "< 200 ms"),
 ]
 
+# The interpreter workloads: loops and calls of small scalar statements, where the
+# cost of reading the text of a statement dominates.
+WORKLOADS += [
+    ("if loop", "for 10^6 passes with an if and a comparison in a function",
+     """function bench()
+s=0;
+for i=1 to 1000000; if i<500000; s=s+1; else; s=s-1; endif; end;
+return s
+endfunction
+t=time(); s=bench(); e=time()-t;
+""",
+     """function s = bench()
+  s = 0;
+  for i = 1:1000000
+    if i < 500000
+      s = s + 1;
+    else
+      s = s - 1;
+    end
+  end
+end
+tic; s = bench(); e = toc;
+""",
+     "<= 0.2"),
+    ("vector index", "for 10^6 passes of s=s+v{i} in a function",
+     """function bench(v)
+s=0;
+for i=1 to 1000000; s=s+v{i}; end;
+return s
+endfunction
+v=random([1,1000000]);
+t=time(); s=bench(v); e=time()-t;
+""",
+     """function s = bench(v)
+  s = 0;
+  for i = 1:1000000
+    s = s + v(i);
+  end
+end
+v = rand(1, 1000000);
+tic; s = bench(v); e = toc;
+""",
+     "<= 0.2"),
+    ("fib(20)", "recursive fib(20), about 22,000 calls",
+     """function fib(n)
+if n<2; return n; endif;
+return fib(n-1)+fib(n-2)
+endfunction
+t=time(); s=fib(20); e=time()-t;
+""",
+     """function r = fib(n)
+  if n < 2
+    r = n;
+  else
+    r = fib(n-1) + fib(n-2);
+  end
+end
+tic; s = fib(20); e = toc;
+""",
+     "<= 0.2"),
+    ("udf 3 arguments", "100,000 calls of a udf with three arguments, one a default",
+     """function g(a,b,c=1)
+return a+b*c
+endfunction
+function bench()
+s=0;
+for i=1 to 100000; s=g(s,i); end;
+return s
+endfunction
+t=time(); s=bench(); e=time()-t;
+""",
+     """function r = g(a, b, c)
+  if nargin < 3
+    c = 1;
+  end
+  r = a + b*c;
+end
+function s = bench()
+  s = 0;
+  for i = 1:100000
+    s = g(s, i);
+  end
+end
+tic; s = bench(); e = toc;
+""",
+     "<= 0.2"),
+    ("arithmetic", "10 times y=x*x+x/2-1 on 10^6 elements",
+     """function bench(x)
+loop 1 to 10; y=x*x+x/2-1; end;
+return y
+endfunction
+x=random([1,1000000]);
+t=time(); y=bench(x); e=time()-t;
+""",
+     """function y = bench(x)
+  for k = 1:10
+    y = x .* x + x / 2 - 1;
+  end
+end
+x = rand(1, 1000000);
+tic; y = bench(x); e = toc;
+""",
+     "<= 0.5"),
+]
+
+# The same loops and calls in CPython: name -> (script, target). Each script
+# leaves the seconds of its timed part in e; the runner adds the line that
+# prints "BENCH seconds".
+PYTHON_WORKLOADS = {
+    "scalar loop": ("""def bench():
+    s = 0
+    for i in range(1, 1000001):
+        s = s + i*2
+    return s
+t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
+""", "<= 1"),
+    "function calls": ("""def f(x):
+    return x + 1
+def bench():
+    s = 0
+    for i in range(1, 100001):
+        s = f(s)
+    return s
+t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
+""", "<= 1"),
+    "if loop": ("""def bench():
+    s = 0
+    for i in range(1, 1000001):
+        if i < 500000:
+            s = s + 1
+        else:
+            s = s - 1
+    return s
+t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
+""", "<= 1"),
+    "vector index": ("""import random
+def bench(v):
+    s = 0
+    for i in range(1, 1000001):
+        s = s + v[i - 1]
+    return s
+v = [random.random() for _ in range(1000000)]
+t = time.perf_counter(); s = bench(v); e = time.perf_counter() - t
+""", "<= 1"),
+    "fib(20)": ("""def fib(n):
+    if n < 2:
+        return n
+    return fib(n-1) + fib(n-2)
+t = time.perf_counter(); s = fib(20); e = time.perf_counter() - t
+""", "<= 1"),
+    "udf 3 arguments": ("""def g(a, b, c=1):
+    return a + b*c
+def bench():
+    s = 0
+    for i in range(1, 100001):
+        s = g(s, i)
+    return s
+t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
+""", "<= 1"),
+}
+
 STARTUP_TARGET = "<= 0.1"
 ORVEN_MEMORY_KB = "262144"  # room for ten 10^6-element temporaries
 
@@ -336,6 +500,14 @@ def run_peer_workload(peer, script, workdir):
     return reported_seconds(completed.stdout, "The peer", completed.stderr)
 
 
+def run_python_workload(python, script, workdir):
+    path = os.path.join(workdir, "workload.py")
+    with open(path, "w") as f:
+        f.write("import time\n" + script + 'print("BENCH %.6f" % e)\n')
+    completed = run_single_threaded([python, path], None, workdir, 600)
+    return reported_seconds(completed.stdout, "CPython", completed.stderr)
+
+
 def startup_seconds(command, stdin_text, workdir, runs):
     times = []
     for _ in range(runs):
@@ -373,6 +545,9 @@ def main():
     if not peer:
         print("GNU Octave is not installed, so only ORVEN's times are shown. To install it:")
         print("  apt-get install octave libopenblas0-pthread")
+    python = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else shutil.which("python3")
+    if not python:
+        print("CPython is not installed, so the loops and calls have no second peer.")
 
     rows = []
     with tempfile.TemporaryDirectory() as workdir:
@@ -380,7 +555,8 @@ def main():
             ours = startup_seconds([orven, "-t"], "quit\n", workdir, max(20, args.runs * 4))
             theirs = startup_seconds([peer, "-q", "-f", "--no-window-system"], "", workdir,
                                      max(5, args.runs)) if peer else None
-            rows.append(("start-up", "to the first prompt, whole process", ours, theirs, STARTUP_TARGET))
+            rows.append(("start-up", "to the first prompt, whole process", ours, theirs, STARTUP_TARGET,
+                         None, None))
         for name, what, ours_script, peer_script, target in WORKLOADS:
             if args.only and name not in args.only:
                 continue
@@ -388,15 +564,24 @@ def main():
             theirs = None
             if peer and peer_script:
                 theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir))
-            rows.append((name, what, ours, theirs, target))
+            python_seconds, python_target = None, None
+            if python and name in PYTHON_WORKLOADS:
+                python_script, python_target = PYTHON_WORKLOADS[name]
+                python_seconds = median_of(args.runs,
+                                           lambda: run_python_workload(python, python_script, workdir))
+            rows.append((name, what, ours, theirs, target, python_seconds, python_target))
 
     print()
-    print("%-15s %-58s %11s %11s %8s %8s" % ("workload", "what", "ORVEN", "peer", "ratio", "target"))
-    for name, what, ours, theirs, target in rows:
+    print("%-15s %-58s %11s %11s %8s %8s %11s %8s %8s" %
+          ("workload", "what", "ORVEN", "peer", "ratio", "target", "CPython", "ratio", "target"))
+    for name, what, ours, theirs, target, python_seconds, python_target in rows:
         ratio = "%.3f" % (ours / theirs) if ours and theirs else "-"
-        print("%-15s %-58s %11s %11s %8s %8s" %
-              (name, what, format_seconds(ours), format_seconds(theirs), ratio, target))
+        python_ratio = "%.3f" % (ours / python_seconds) if ours and python_seconds else "-"
+        print("%-15s %-58s %11s %11s %8s %8s %11s %8s %8s" %
+              (name, what, format_seconds(ours), format_seconds(theirs), ratio, target,
+               format_seconds(python_seconds), python_ratio, python_target or "-"))
     print("\nratio = ORVEN time / peer time (smaller is faster); median of %d runs each." % args.runs)
+    print("The second ratio compares ORVEN with CPython the same way.")
 
 
 if __name__ == "__main__":

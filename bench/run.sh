@@ -10,4 +10,7 @@ ensure_packages "${build_packages[@]}" python3
 ensure_packages octave libopenblas0-pthread || echo "Running without the peer."
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$(nproc)" --target orven >/dev/null
+# The window's speed under an Xvfb server of its own (skipped without Xvfb).
+ensure_packages "${test_packages[@]}" || echo "Running without the window benchmarks."
+[ -x /usr/bin/python3 ] && /usr/bin/python3 bench/window.py build-release/orven || echo "The window benchmarks did not run."
 exec python3 bench/compare.py --orven build-release/orven "$@"

@@ -66,6 +66,24 @@ inline header *right_operand(header *first) {
     return second;
 }
 
+// Two real scalars, directly or through references as names give them: the
+// common case in loops and conditions. The result of fr takes the place of the
+// first operand at once and true is returned; false, with nothing done, for any
+// other operands. Inline, as every operator in a loop runs it first.
+inline bool combine_real_scalars(real_binary_fn fr, header *first) {
+    if (!fr || reinterpret_cast<char *>(first) >= newram) return false;
+    header *second = entry(entry_end(first));
+    if (reinterpret_cast<char *>(second) >= newram || entry_end(second) != newram) return false;
+    header *a = follow_references(first), *b = follow_references(second);
+    if (a->type != T_REAL || b->type != T_REAL) return false;
+    double r;
+    fr(real_data(a), real_data(b), &r);
+    if (error) return true;
+    write_unnamed_real(first, r);
+    newram = entry_end(first);
+    return true;
+}
+
 // --- entry points: they take the first argument's address, resolve, map and move
 // the result over the arguments.
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first);

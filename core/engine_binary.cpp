@@ -1,5 +1,6 @@
 // core/engine_binary.cpp — the two-operand mappers: kind and shape checks,
 // broadcasting walks over both operands, and the two-operand entry points.
+#include <cstring>
 #include "core/engine.h"
 #include "core/engine_results.h"
 #include "core/operators.h"
@@ -183,18 +184,70 @@ header *map_pairs(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi
     return result;
 }
 
-// Two real scalars, directly or through references as names give them: the
-// common case in loops. The result takes the place of the first operand at once.
-bool combine_real_scalars(real_binary_fn fr, header *first) {
-    if (!fr || reinterpret_cast<char *>(first) >= newram) return false;
-    header *second = entry(entry_end(first));
-    if (reinterpret_cast<char *>(second) >= newram || entry_end(second) != newram) return false;
-    header *a = follow_references(first), *b = follow_references(second);
-    if (a->type != T_REAL || b->type != T_REAL) return false;
-    double r;
-    fr(real_data(a), real_data(b), &r);
-    if (error) return true;
-    write_unnamed_real(first, r);
+bool is_plain_real_arithmetic(real_binary_fn fr) {
+    return fr == real_add || fr == real_subtract || fr == real_multiply || fr == real_divide;
+}
+
+// The operation in place over the elements x, which are also the left operand;
+// y is a matrix of the same count, or one element repeated.
+// Four elements per step, as in combine_arrays.
+template <class Op>
+void combine_in_place(Op op, double *__restrict x, const double *__restrict y, bool y_single, long n) {
+    long k = 0;
+    if (y_single) {
+        double s = *y;
+        for (; k + 4 <= n; k += 4) {
+            x[k] = op(x[k], s);
+            x[k + 1] = op(x[k + 1], s);
+            x[k + 2] = op(x[k + 2], s);
+            x[k + 3] = op(x[k + 3], s);
+        }
+        for (; k < n; k++) x[k] = op(x[k], s);
+    } else {
+        for (; k + 4 <= n; k += 4) {
+            x[k] = op(x[k], y[k]);
+            x[k + 1] = op(x[k + 1], y[k + 1]);
+            x[k + 2] = op(x[k + 2], y[k + 2]);
+            x[k + 3] = op(x[k + 3], y[k + 3]);
+        }
+        for (; k < n; k++) x[k] = op(x[k], y[k]);
+    }
+}
+
+// +, -, * and / of two real values whose result can be written where it ends up,
+// at first, without the copy down over the operands: each operand is a variable
+// below first or a real scalar (names and numbers: x*x, x/2), or the left one is
+// the temporary at first itself with the shape of the result (x*x+...). Each element gets the same operation as in
+// map_pairs. False, with nothing done, in every other case.
+bool real_arithmetic_in_place(real_binary_fn fr, header *first, header *a, header *b) {
+    if (!is_plain_real_arithmetic(fr) || kind_of(a) != KIND_REAL || kind_of(b) != KIND_REAL) return false;
+    char *start = reinterpret_cast<char *>(first);
+    bool a_below = reinterpret_cast<char *>(a) < start, b_below = reinterpret_cast<char *>(b) < start;
+    if ((a_below || a->type == T_REAL) && (b_below || b->type == T_REAL)) {
+        // A real scalar on the stack is copied aside; whatever lies below first stays.
+        header a_copy[2], b_copy[2];
+        if (!a_below) a = static_cast<header *>(memcpy(a_copy, a, 40));
+        if (!b_below) b = static_cast<header *>(memcpy(b_copy, b, 40));
+        newram = start;  // the operands at first are spent: the result goes there
+        map_binary(fr, nullptr, nullptr, a, b);
+        return true;
+    }
+    if (a != first || a->type != T_MATRIX || !(b_below || reinterpret_cast<char *>(b) >= entry_end(a)))
+        return false;
+    int rows, cols, b_rows, b_cols;
+    double *x, *y;
+    matrix_parts(a, &rows, &cols, &x);
+    matrix_parts(b, &b_rows, &b_cols, &y);
+    bool b_single = b_rows == 1 && b_cols == 1;
+    if (!b_single && (b_rows != rows || b_cols != cols)) return false;
+    long n = static_cast<long>(rows) * cols;
+    if (fr == real_add) combine_in_place([](double u, double v) { return u + v; }, x, y, b_single, n);
+    else if (fr == real_subtract) combine_in_place([](double u, double v) { return u - v; }, x, y, b_single, n);
+    else if (fr == real_multiply) combine_in_place([](double u, double v) { return u * v; }, x, y, b_single, n);
+    else combine_in_place([](double u, double v) { return u / v; }, x, y, b_single, n);
+    memset(first->name, 0, sizeof first->name);
+    first->xor_hash = 0;
+    first->flags = 0;
     newram = entry_end(first);
     return true;
 }
@@ -210,7 +263,7 @@ template <class Map>
     header *b = resolve_value(second);
     if (error) return;
     header *result = map(a, b);
-    if (error) return;
+    if (error || !result) return;  // no result: it was written in place at first
     move_result(first, result);
 }
 
@@ -226,7 +279,10 @@ header *map_compare(real_compare_fn fr, complex_compare_fn fc, interval_compare_
 
 void binary_operator(real_binary_fn fr, complex_binary_fn fc, interval_binary_fn fi, header *first) {
     if (combine_real_scalars(fr, first)) return;
-    map_operands(first, [=](header *a, header *b) { return map_binary(fr, fc, fi, a, b); });
+    map_operands(first, [=](header *a, header *b) {
+        if (real_arithmetic_in_place(fr, first, a, b)) return static_cast<header *>(nullptr);
+        return map_binary(fr, fc, fi, a, b);
+    });
 }
 
 void compare_operator(real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi, header *first) {

@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/matrix_ops.h"
 #include "core/operators.h"
+#include "core/scalar_expression.h"
 #include "numerics/linear_systems.h"
 #include "session/session.h"
 
@@ -87,6 +88,7 @@ static void parse_or_operand(header *p) {
 
 header *parse_or() {
     header *p = entry(newram);
+    if (plain_scalar_expression()) return p;
     parse_or_operand(p);
     if (error) return p;
     skip_blanks();
@@ -236,8 +238,9 @@ header *parse_term() {
         skip_blanks();
         if (error) return p;
         const char *s = scan_pos;
-        bool operator_follows = s[0] == '*' || s[0] == '/' || s[0] == '.' || s[0] == '\\';
-        if (operator_follows && !value_pushed(p)) return p;  // the left operand gave no value
+        char c = s[0];
+        if (c != '*' && c != '/' && c != '.' && c != '\\') return p;
+        if (!value_pushed(p)) return p;  // the left operand gave no value
         if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
             scan_pos += s[0] == '*' ? 1 : 2;
             parse_primary();

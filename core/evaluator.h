@@ -37,5 +37,13 @@ inline bool keep_first_value(header *p) {
 // Replaces the entry at h by its resolved value; the entries above it, up to
 // newram, keep their order after it.
 void resolve_last_in_place(header *h);
-// True (after reporting the error) when the evaluator has nested too deeply to go on.
-bool nesting_too_deep();
+// True (after reporting the error) when the evaluator or the statement step has
+// nested too deeply to go on. Every operand and every statement asks, so the
+// common answer is one inline comparison with the floor of the machine stack.
+extern char *stack_floor;
+bool nesting_too_deep_slowly();
+inline bool nesting_too_deep() {
+    char here;
+    if (&here >= stack_floor) return false;
+    return nesting_too_deep_slowly();
+}

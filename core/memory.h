@@ -128,7 +128,7 @@ char *corrupt_chain(char *end);
 // chain and end is returned. Every walk over a region of entries steps with this.
 inline char *next_in_region(char *p, char *end) {
     int32_t size = reinterpret_cast<header *>(p)->size;
-    if (size >= 32 && (size & 7) == 0 && size <= end - p) return p + size;
+    if (__builtin_expect(size >= 32 && (size & 7) == 0 && size <= end - p, 1)) return p + size;
     return corrupt_chain(end);
 }
 

@@ -197,6 +197,8 @@ void operator_power(header *first) {
 // result is then the real 0 or 1 of text_rule applied to strcmp's sign.
 static void compare_with_strings(header *first, real_compare_fn fr, complex_compare_fn fc, interval_compare_fn fi,
                                  bool (*text_rule)(int order), const char *name) {
+    // Two real scalars, the comparison of most loop and if conditions.
+    if (combine_real_scalars(fr, first)) return;
     header *second = right_operand(first);
     if (!second) {
         name_failure(name);

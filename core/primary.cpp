@@ -17,7 +17,7 @@
 // powers or calls must end with an error, not with a crash. The floor is set at
 // the first check, a safe distance above the end of the stack the process may
 // grow to; until then it lies above every address, so the first check fails.
-static char *stack_floor = reinterpret_cast<char *>(~static_cast<uintptr_t>(0));
+char *stack_floor = reinterpret_cast<char *>(~static_cast<uintptr_t>(0));
 static bool stack_floor_set;
 
 static void set_stack_floor(char *here) {
@@ -33,9 +33,8 @@ static void set_stack_floor(char *here) {
     stack_floor_set = true;
 }
 
-bool nesting_too_deep() {
+bool nesting_too_deep_slowly() {
     char here;
-    if (&here >= stack_floor) return false;  // one comparison on every operand
     if (!stack_floor_set) {
         set_stack_floor(&here);
         if (&here >= stack_floor) return false;

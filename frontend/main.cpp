@@ -1,5 +1,6 @@
 // frontend/main.cpp — the entry point: signal handlers, the floating-point mode,
-// the graphics stream, the command line, the memory area, then the main loop.
+// the graphics stream, the command line, the memory area, the window or the
+// terminal, then the main loop.
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include "graphics/metafile.h"
 #include "session/help.h"
 #include "session/session.h"
+#ifdef ORVEN_X11
+#include "frontend/x11/x11.h"
+#endif
 
 static startup_options options;
 
@@ -54,7 +58,11 @@ static void install_floating_point_handler() {
 int main(int argc, char **argv) {
     install_floating_point_handler();
     fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT);
+#ifdef ORVEN_X11
+    graphics_stream = x11_graphics_stream(32);  // draws only once a window is open
+#else
     graphics_stream = new Meta(32);
+#endif
     if (!parse_options(argc, argv, &options)) {
         fputs(usage_text, stderr);
         return 1;
@@ -62,9 +70,12 @@ int main(int argc, char **argv) {
     if (options.memory_bytes < 0 || !memory_allocate(options.memory_bytes)) return 1;
     text_columns = 70;
     graphics_char_width = graphics_char_height = 8;
-    // The window front end is not part of this version: the terminal serves
-    // with or without -t.
-    terminal_open();
+    // The window when a display is reachable, else the terminal (always with -t).
+    int window_open = 0;
+#ifdef ORVEN_X11
+    if (!options.terminal) window_open = x11_open(&options);
+#endif
+    if (!window_open) terminal_open();
     load_help("help.txt");
     const char *check = getenv("ORVEN_CHECK_AREA");
     if (check && *check && *check != '0') statement_done_hook = check_area_or_abort;

@@ -16,7 +16,7 @@ ensure_packages() {
   fi
 }
 
-build_packages=(g++ cmake make)
-test_packages=(libgtest-dev python3 octave python3-mpmath ghostscript librsvg2-bin python3-pil)
+build_packages=(g++ cmake make libx11-dev)
+test_packages=(libgtest-dev python3 octave python3-mpmath ghostscript librsvg2-bin python3-pil xvfb xdotool x11-utils xfonts-base imagemagick)
 # The fuzz target: clang and its runtime libraries (libFuzzer, the sanitizers).
 fuzz_packages=(clang libclang-rt-dev)

@@ -10,6 +10,8 @@
 static int next_command_code() {
     char *p = scan_pos;
     for (;;) {
+        // The bytes of the text itself lie above the token codes: passed in a tight loop.
+        while (static_cast<unsigned char>(*p) > static_cast<unsigned char>(token_command)) p++;
         switch (*p) {
         case 0:
             udf_line = ++p;

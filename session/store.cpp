@@ -14,6 +14,9 @@
 #include "session/store.h"
 #include "session/udf.h"
 
+// A workspace read and checked by restore, waiting for its statement to end.
+char *pending_image;
+
 namespace {
 
 const long head_bytes = 16;
@@ -24,8 +27,6 @@ struct stored_head {
     int32_t udf_end, frame_start, frame_end, bytes;
 };
 
-// A workspace read and checked by restore, waiting for its statement to end.
-char *pending_image;
 stored_head pending_head;
 
 void put_int32(unsigned char *p, long value) {
@@ -208,7 +209,7 @@ void builtin_restore(header *first) {
     scan_pos = line_end;
 }
 
-int restore_finish() {
+int restore_pending_workspace() {
     if (!pending_image || run_state != 0 || call_depth > 0) return 0;
     memcpy(ramstart, pending_image, static_cast<size_t>(pending_head.frame_end));
     free(pending_image);

@@ -28,12 +28,19 @@ udf_parameter *next_parameter(udf_parameter *p) {
     return reinterpret_cast<udf_parameter *>(after);
 }
 
+// Names are short: a plain loop beats the library call on every call of a udf.
+static inline bool same_udf_name(const char *a, const char *b) {
+    for (; *a == *b; a++, b++)
+        if (*a == 0) return true;
+    return false;
+}
+
 header *find_udf(const char *name) {
     int32_t hash = name_hash(name);
     for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {
         header *h = entry(p);
         if (h->type != T_UDF) break;
-        if (h->xor_hash == hash && strcmp(h->name, name) == 0) return h;
+        if (h->xor_hash == hash && same_udf_name(h->name, name)) return h;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 #include "frontend/frontend.h"
+#include "frontend/terminal/terminal.h"
 #include "frontend/terminal/key_decode.h"
 #include "frontend/terminal/text_screen.h"
 #include "frontend/terminal/tty.h"
@@ -146,7 +147,7 @@ static int read_key(int timeout_ms, int *character, int *code) {
     }
 }
 
-int key_wait(int *code) {
+int terminal_key_wait(int *code) {
     fflush(stdout);
     tty_apply_resize();
     int character = 0;
@@ -190,7 +191,7 @@ static void take_waiting_bytes() {
 // In a script nothing is read: the input is the program. At a terminal an Escape key
 // among the keys typed since is taken out and reported; every other key stays in
 // the buffer for the next read, so type-ahead reaches the next line whole.
-int key_check_escape() {
+int terminal_key_check_escape() {
     pending_key = 0;
     if (interrupt_pending) {
         interrupt_pending = 0;
@@ -213,7 +214,7 @@ int key_check_escape() {
     return 0;
 }
 
-int key_poll() {
+int terminal_key_poll() {
     if (pending_key) {
         int key = pending_key;
         pending_key = 0;
@@ -248,7 +249,7 @@ static void show_other_screen_for_a_key() {
     else show_graphics_screen();
 }
 
-void wait_seconds(double seconds, int *key) {
+void terminal_wait_seconds(double seconds, int *key) {
     fflush(stdout);
     tty_apply_resize();
     *key = 0;
@@ -284,9 +285,9 @@ void wait_seconds(double seconds, int *key) {
     if (!was_raw) tty_cooked();
 }
 
-int key_input_ended() { return input_ended; }
+int terminal_key_input_ended() { return input_ended; }
 
-int key_from_script() { return !tty_interactive; }
+int terminal_key_from_script() { return !tty_interactive; }
 
 void terminal_input_restart() {
     input_next = input_count = 0;

@@ -2,6 +2,7 @@
 // cursor as ANSI sequences, and a clean transcript of edited lines in batch mode.
 #include <cstdio>
 #include "frontend/frontend.h"
+#include "frontend/terminal/terminal.h"
 #include "frontend/terminal/edit_shadow.h"
 #include "frontend/terminal/text_screen.h"
 #include "frontend/terminal/tty.h"
@@ -26,7 +27,7 @@ static void send(const char *sequence) {
     if (tty_output_terminal) fflush(stdout);
 }
 
-void text_write(const char *text) {
+void terminal_text_write(const char *text) {
     tty_apply_resize();
     for (const char *p = text; *p; p++) {
         if (*p == '\n' && shadow_only()) {
@@ -48,50 +49,50 @@ void text_write(const char *text) {
     if (tty_output_terminal) fflush(stdout);
 }
 
-void text_cursor_left() {
+void terminal_text_cursor_left() {
     if (editing) shadow_left(&shadow);
     if (!tty_interactive || column == 0) return;
     column--;
     send("\b");
 }
 
-void text_cursor_right() {
+void terminal_text_cursor_right() {
     if (editing) shadow_right(&shadow);
     if (!tty_interactive) return;
     column++;
     send("\033[C");
 }
 
-void text_clear_eol() {
+void terminal_text_clear_eol() {
     if (editing) shadow_clear_eol(&shadow);
     if (tty_interactive) send("\033[K");
 }
 
-void text_cursor_hide() {
+void terminal_text_cursor_hide() {
     if (!tty_interactive || tty_cursor_hidden) return;
     tty_cursor_hidden = 1;
     send("\033[?25l");
 }
 
-void text_cursor_show() {
+void terminal_text_cursor_show() {
     if (!tty_interactive || !tty_cursor_hidden) return;
     tty_cursor_hidden = 0;
     send("\033[?25h");
 }
 
-void text_clear() {
+void terminal_text_clear() {
     if (!tty_interactive) return;
     send("\033[H\033[2J");
     column = 0;
 }
 
-void edit_begin() {
+void terminal_edit_begin() {
     editing = 1;
     shadow_reset(&shadow);
     tty_raw();
 }
 
-void edit_end() {
+void terminal_edit_end() {
     if (shadow_only()) emit_shadow();
     editing = 0;
     tty_cooked();
