@@ -32,14 +32,20 @@ static void mesh_triangle(const double *a, const double *b, const double *m) {
     graphics_fill(points, side, 3, flags);
 }
 
-void builtin_mesh(header *first) {
+// The heights z, a real matrix of at least least x least; false after the error.
+static bool read_heights(header *first, int least, grid_argument *z, const char *name) {
     header *h = resolve_value(first);
-    if (error) return;
-    grid_argument z;
-    if (!read_grid_argument(h, &z) || z.rows < 2 || z.cols < 2) {
-        report_error(80, "Illegal parameter for mesh!\n");
-        return;
+    if (error) return false;
+    if (!read_grid_argument(h, z) || z->rows < least || z->cols < least) {
+        report_error(80, "Illegal parameter for %s!\n", name);
+        return false;
     }
+    return true;
+}
+
+void builtin_mesh(header *first) {
+    grid_argument z;
+    if (!read_heights(first, 2, &z, "mesh")) return;
     int R = z.rows, C = z.cols;
     double *screen = reinterpret_cast<double *>(surface_work_space(2L * R * C * sizeof(double), "mesh"));
     if (!screen) return;
@@ -81,13 +87,8 @@ static void block_face(double x0, double y0, double x1, double y1, double x2, do
 }
 
 void builtin_meshbar(header *first) {
-    header *h = resolve_value(first);
-    if (error) return;
     grid_argument z;
-    if (!read_grid_argument(h, &z) || z.rows < 1 || z.cols < 1) {
-        report_error(80, "Illegal parameter for meshbar!\n");
-        return;
-    }
+    if (!read_heights(first, 1, &z, "meshbar")) return;
     int R = z.rows, C = z.cols, n = R > C ? R : C;
     double zmin, zmax;
     height_range(z, &zmin, &zmax);

@@ -30,12 +30,6 @@ void begin_picture(bool with_frame) {
     if (with_frame) draw_frame();
 }
 
-header *real_scalar(header *h) {
-    header *v = resolve_value(h);
-    if (error || v->type != T_REAL) return nullptr;
-    return v;
-}
-
 const double *real_row(header *h, int cols) {
     if (cols == 1 && h->type == T_REAL) return real_data(h);
     if (h->type != T_MATRIX || matrix_dims(h)->rows != 1 || matrix_dims(h)->cols != cols) return nullptr;
@@ -43,9 +37,12 @@ const double *real_row(header *h, int cols) {
 }
 
 header *scalar_argument(header *first, int code, const char *message) {
-    header *h = real_scalar(first);
+    header *h = resolve_value(first);
     if (error) return nullptr;
-    if (!h) report_error(code, "%s", message);
+    if (h->type != T_REAL) {
+        report_error(code, "%s", message);
+        return nullptr;
+    }
     return h;
 }
 

@@ -41,8 +41,6 @@ inline int truncate_within(double x, int lowest, int highest) {
 // An integer setting taken from a real: the whole int range, NaN as 0.
 inline int truncate_to_int(double x) { return truncate_within(x, -2147483647 - 1, 2147483647); }
 
-// The resolved real scalar at h, or null (no error set) when it is something else.
-header *real_scalar(header *h);
 // The elements of the resolved value h when it is a real row of exactly cols
 // elements, else null.
 const double *real_row(header *h, int cols);

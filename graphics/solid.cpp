@@ -28,8 +28,10 @@ struct depth_record {
 
 static bool farther(const depth_record *a, const depth_record *b) { return a->depth > b->depth; }
 
-// Reads n surface arguments with broadcasting; false after reporting the error.
-static bool read_surface(header *first, int n, grid_argument *args, int *rows, int *cols, const char *name) {
+// Reads n surface arguments with broadcasting to a size of at least least x least;
+// false after reporting the error.
+static bool read_surface(header *first, int n, int least, grid_argument *args, int *rows, int *cols,
+                         const char *name) {
     header *values[4];
     if (!resolve_surface_arguments(first, n, values)) return false;
     for (int k = 0; k < n; k++) {
@@ -38,7 +40,7 @@ static bool read_surface(header *first, int n, grid_argument *args, int *rows, i
             return false;
         }
     }
-    if (!broadcast_size(args, n, rows, cols)) {
+    if (!broadcast_size(args, n, rows, cols) || *rows < least || *cols < least) {
         report_wrong_arguments(name);
         return false;
     }
@@ -73,11 +75,7 @@ static bool project_surface(const grid_argument *xyz, int rows, int cols, long e
 void builtin_wire(header *first) {
     grid_argument xyz[3];
     int R, C;
-    if (!read_surface(first, 3, xyz, &R, &C, "wire")) return;
-    if (R < 1 || C < 1) {
-        report_wrong_arguments("wire");
-        return;
-    }
+    if (!read_surface(first, 3, 1, xyz, &R, &C, "wire")) return;
     projected_surface s;
     char *unused;
     if (!project_surface(xyz, R, C, 0, "wire", &s, &unused)) return;
@@ -123,11 +121,7 @@ static long record_bytes(long n) { return n * static_cast<long>(sizeof(depth_rec
 void builtin_solid3(header *first) {
     grid_argument xyz[3];
     int R, C;
-    if (!read_surface(first, 3, xyz, &R, &C, "solid")) return;
-    if (R < 2 || C < 2) {
-        report_wrong_arguments("solid");
-        return;
-    }
+    if (!read_surface(first, 3, 2, xyz, &R, &C, "solid")) return;
     long triangles = 2L * (R - 1) * (C - 1);
     projected_surface s;
     char *extra;
@@ -215,11 +209,7 @@ void builtin_solid4(header *first) {
 void builtin_solidhue(header *first) {
     grid_argument args[4];
     int R, C;
-    if (!read_surface(first, 4, args, &R, &C, "solidhue")) return;
-    if (R < 2 || C < 2) {
-        report_wrong_arguments("solidhue");
-        return;
-    }
+    if (!read_surface(first, 4, 2, args, &R, &C, "solidhue")) return;
     long cells = static_cast<long>(R - 1) * (C - 1);
     projected_surface s;
     char *extra;

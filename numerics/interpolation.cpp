@@ -4,15 +4,27 @@
 #include "core/interval.h"
 #include "numerics/polynomials.h"
 
-// Two or three arguments at first as rows of one kind and equal length.
-static bool equal_rows(header **values, int count, coefficient_row *rows) {
-    for (int i = 0; i < count; i++)
+// The first two values as rows of one kind and equal length.
+static bool equal_rows(header **values, coefficient_row *rows) {
+    for (int i = 0; i < 2; i++)
         if (!row_argument(values[i], rows + i)) return false;
     if (rows[1].n != rows[0].n) {
         report_wrong_argument();
         return false;
     }
     return true;
+}
+
+// The nodes and a second row of the same kind and length from the two arguments
+// at first, and the result row of that kind and length pushed, its elements into
+// *r; null after the error.
+static header *push_row_for_pair(header *first, coefficient_row *rows, double **r) {
+    header *values[2] = {first, next_entry(first)};
+    fetch_pair(&values[0], &values[1]);
+    if (error) return nullptr;
+    if (!equal_rows(values, rows)) return nullptr;
+    header *result = push_kind_result(rows[0].kind, false, 1, rows[0].n, r);
+    return error ? nullptr : result;
 }
 
 // Whether two nodes coincide; for intervals, d is their difference and the
@@ -24,16 +36,12 @@ static bool nodes_coincide(element_kind kind, const double *a, const double *b, 
 }
 
 void builtin_interp(header *first) {
-    header *values[2] = {first, next_entry(first)};
-    fetch_pair(&values[0], &values[1]);
-    if (error) return;
     coefficient_row rows[2];
-    if (!equal_rows(values, 2, rows)) return;
+    double *r;
+    header *result = push_row_for_pair(first, rows, &r);
+    if (!result) return;
     const coefficient_row &x = rows[0], &y = rows[1];
     int n = x.n, d = doubles_per_element(x.kind);
-    double *r;
-    header *result = push_kind_result(x.kind, false, 1, n, &r);
-    if (error) return;
     memcpy(r, y.c, sizeof(double) * d * n);
     const element_ops *ops = ops_of(x.kind);
     for (int k = 1; k < n; k++)
@@ -58,7 +66,7 @@ void builtin_interpval(header *first) {
     fetch_triple(&values[0], &values[1], &values[2]);
     if (error) return;
     coefficient_row rows[2];
-    if (!equal_rows(values, 2, rows)) return;
+    if (!equal_rows(values, rows)) return;
     const coefficient_row &x = rows[0], &dd = rows[1];
     element_kind kind = x.kind;
     double *t, *r;
@@ -85,16 +93,12 @@ void builtin_interpval(header *first) {
 // r_k = d_k - x_k r_{k+1}, then r_i -= x_k r_{i+1} for i = k+1 ... n-2. Interval
 // rows are expanded with interval arithmetic, which gives enclosures.
 void builtin_polytrans(header *first) {
-    header *values[2] = {first, next_entry(first)};
-    fetch_pair(&values[0], &values[1]);
-    if (error) return;
     coefficient_row rows[2];
-    if (!equal_rows(values, 2, rows)) return;
+    double *r;
+    header *result = push_row_for_pair(first, rows, &r);
+    if (!result) return;
     const coefficient_row &x = rows[0], &dd = rows[1];
     int n = x.n, d = doubles_per_element(x.kind);
-    double *r;
-    header *result = push_kind_result(x.kind, false, 1, n, &r);
-    if (error) return;
     const element_ops *ops = ops_of(x.kind);
     memcpy(r + d * (n - 1), dd.c + d * (n - 1), sizeof(double) * d);
     for (int k = n - 2; k >= 0; k--) {
