@@ -4,12 +4,14 @@
 # message, that every call level reports the error, and that the session goes
 # on with the next statement each time. An interruption also passes through
 # errorlevel and interpret, which catch every other error, and through the
-# printing of a matrix, which stops at the interruption.
+# printing of a matrix, which stops at the interruption, and through testkey,
+# which would otherwise take it for the Escape key.
 import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 orven = sys.argv[1]
@@ -39,6 +41,9 @@ function spinprint()
   repeat; [1,2;3,4]
   end
 endfunction
+function spinpoll()
+  repeat; k=testkey(); k=testkey(); k=testkey(); end
+endfunction
 spinrepeat()
 after=11
 spinfor()
@@ -53,11 +58,18 @@ shown()
 after=66
 spinprint()
 after=77
+spinpoll()
+after=88
 """
 statements = tempfile.TemporaryFile()
 statements.write(script.encode())
 statements.seek(0)
 process = subprocess.Popen([orven, "-t"], stdin=statements, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+# The output is read all along: a loop that prints must not block on a full pipe
+# and wait there for the signals meant for the loops after it.
+chunks = []
+reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: process.stdout.read(65536), b"")))
+reader.start()
 
 
 def catches_interrupt(pid):
@@ -78,16 +90,18 @@ while not catches_interrupt(process.pid) and time.time() < deadline:
 # One signal per endless loop. A signal that comes before its loop has started
 # waits for the loop's first look at it, so the spacing only has to be longer
 # than one interrupted call takes.
-for _ in range(7):
+for _ in range(8):
     time.sleep(0.6)
     process.send_signal(signal.SIGINT)
 try:
-    output, _ = process.communicate(timeout=30)
+    process.wait(timeout=30)
 except subprocess.TimeoutExpired:
     process.kill()
+    reader.join()
     print("a loop was not interrupted")
     sys.exit(1)
-text = output.decode(errors="replace")
+reader.join()
+text = b"".join(chunks).decode(errors="replace")
 failed = process.returncode != 0
 if failed:
     print("exit status", process.returncode)
@@ -99,12 +113,15 @@ expected = [
     "User interrupted!", "Error in function spinfor", "Error in function outer", "44",
     "User interrupted", "Error in function caught", "55",
     "User interrupted", "Error in function spinrepeat", "Error in function shown", "66",
-    "User interrupted!", "Error in function spinprint", "77",
+    # The printout or the loop around it sees the interruption first.
+    ("User interrupted!", "User interrupted"), "Error in function spinprint", "77",
+    "Error in function spinpoll", "88",
 ]
 lines = [line.strip() for line in text.splitlines()]
 position = 0
 for want in expected:
-    while position < len(lines) and lines[position] != want:
+    wanted = want if isinstance(want, tuple) else (want,)
+    while position < len(lines) and lines[position] not in wanted:
         position += 1
     if position == len(lines):
         print("missing, in order:", repr(want))
