@@ -37,8 +37,9 @@
 //     call in progress (outer_frames) and of the current frame [startlocal, endlocal)
 //     chains of values, the temporaries [endlocal, newram) a chain of values, and
 //     every reference and view in those chains pointing at the start of an entry of
-//     a variable region or the udf area (a view at a numeric value of its kind, with
-//     its indices inside that value). The temporaries between the frames are not
+//     a variable region or the udf area that lies below it (so that no chain of
+//     references can loop), a view at a numeric value of its kind with its indices
+//     inside that value. The temporaries between the frames are not
 //     walked: a half-built value may lie there while a function runs.
 //     Meant to run between statements (newram == endlocal there), in tests and in the
 //     fuzz target. Same result convention as check_entry_chain.

@@ -19,7 +19,9 @@ void builtin_wait(header *first) {
     int key;
     wait_seconds(seconds, &key);
     if (key == key_escape) {
-        report_error(1, "Interrupt\n");
+        // Escape or Ctrl-C: an interruption, which errorlevel and interpret pass
+        // on, or a loop around them could never be stopped.
+        report_interrupt(1, "Interrupt\n");
         return;
     }
     double waited = clock_seconds() - start;
@@ -93,7 +95,17 @@ void builtin_key(header *) {
     push_real(character ? character : code, "");
 }
 
-void builtin_testkey(header *) { push_real(key_poll(), ""); }
+// Escape or Ctrl-C while the loop that polls is running interrupts it, as it would
+// between statements: a loop that polls often would otherwise take every Ctrl-C
+// for a key (found by the fuzz target).
+void builtin_testkey(header *) {
+    int key = key_poll();
+    if (key == key_escape) {
+        report_interrupt(1, "Interrupt\n");
+        return;
+    }
+    push_real(key, "");
+}
 
 void builtin_setkey(header *first) {
     header *k = resolve_value(first);

@@ -4,6 +4,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
@@ -37,25 +38,34 @@ def interrupt_each(process, count, spacing, what):
         time.sleep(0.01)
     # A signal that comes before its statement has started waits for the first
     # look at it, so the spacing only has to be longer than one interrupted call takes.
+    # The output is read all along: a statement that prints must not block on a
+    # full pipe and wait there for the signals meant for the statements after it.
+    chunks = []
+    reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: process.stdout.read(65536), b"")))
+    reader.start()
     for _ in range(count):
         time.sleep(spacing)
         process.send_signal(signal.SIGINT)
     try:
-        output, _ = process.communicate(timeout=30)
+        process.wait(timeout=30)
     except subprocess.TimeoutExpired:
         process.kill()
+        reader.join()
         print(what, "was not interrupted")
         sys.exit(1)
-    return output.decode(errors="replace")
+    reader.join()
+    return b"".join(chunks).decode(errors="replace")
 
 
 def all_in_order(text, expected):
     """True when the expected lines stand in the text in that order (stripped, each
-    a line of its own); otherwise says which one is missing."""
+    a line of its own; a tuple stands for any one of its lines); otherwise says
+    which one is missing."""
     lines = [line.strip() for line in text.splitlines()]
     position = 0
     for want in expected:
-        while position < len(lines) and lines[position] != want:
+        wanted = want if isinstance(want, tuple) else (want,)  # a tuple: any one of its lines
+        while position < len(lines) and lines[position] not in wanted:
             position += 1
         if position == len(lines):
             print("missing, in order:", repr(want))

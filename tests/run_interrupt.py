@@ -4,7 +4,8 @@
 # message, that every call level reports the error, and that the session goes
 # on with the next statement each time. An interruption also passes through
 # errorlevel and interpret, which catch every other error, and through the
-# printing of a matrix, which stops at the interruption.
+# printing of a matrix, which stops at the interruption, and through testkey,
+# which would otherwise take it for the Escape key.
 import sys
 
 from interrupt_check import all_in_order, interrupt_each, start_orven
@@ -36,6 +37,9 @@ function spinprint()
   repeat; [1,2;3,4]
   end
 endfunction
+function spinpoll()
+  repeat; k=testkey(); k=testkey(); k=testkey(); end
+endfunction
 spinrepeat()
 after=11
 spinfor()
@@ -50,10 +54,12 @@ shown()
 after=66
 spinprint()
 after=77
+spinpoll()
+after=88
 """
 process = start_orven(orven, script)
 # One signal per endless loop.
-text = interrupt_each(process, 7, 0.6, "a loop")
+text = interrupt_each(process, 8, 0.6, "a loop")
 failed = process.returncode != 0
 if failed:
     print("exit status", process.returncode)
@@ -65,7 +71,9 @@ expected = [
     "User interrupted!", "Error in function spinfor", "Error in function outer", "44",
     "User interrupted", "Error in function caught", "55",
     "User interrupted", "Error in function spinrepeat", "Error in function shown", "66",
-    "User interrupted!", "Error in function spinprint", "77",
+    # The printout or the loop around it sees the interruption first.
+    ("User interrupted!", "User interrupted"), "Error in function spinprint", "77",
+    "Error in function spinpoll", "88",
 ]
 if not all_in_order(text, expected):
     failed = True

@@ -54,6 +54,26 @@ def testkey_type_ahead(s):
     s.expect(value_line(ord("q")), "testkey with q waiting")
 
 
+def define(s, lines):
+    """Types a function definition, a line at each prompt."""
+    for line in lines:
+        s.send(line + b"\r")
+        s.expect(b"\n$" if line != lines[-1] else b"\n>", "the prompt after %r" % line)
+        s.wait_raw()
+
+
+def loop_interrupted(name, body):
+    """A loop whose body catches every error: Ctrl-C still stops it."""
+    def steps(s):
+        define(s, [b"function %s()" % name, b"  repeat; " + body + b"; end", b"endfunction"])
+        s.send(name + b"()\r")
+        s.expect(name + b"()\n", "the call")
+        time.sleep(0.3)
+        s.send(CTRL_C)
+        s.expect(b"Error in function " + name, "the interrupted loop")
+    return steps
+
+
 def input_answer(s):
     s.send(b'x=input("n"); x+1\r')
     s.expect(b"n? >", "the prompt of input")
@@ -162,6 +182,9 @@ CASES = [
     ("testkey_without_key", session_case(testkey_empty)),
     ("testkey_takes_waiting_key", session_case(testkey_type_ahead)),
     ("input_asks_again", session_case(input_answer)),
+    ("wait_in_errorlevel_interrupted", session_case(loop_interrupted(b"spinwait", b'e=errorlevel("wait(10)")'))),
+    ("testkey_in_errorlevel_interrupted", session_case(loop_interrupted(b"spinpoll", b'e=errorlevel("testkey()")'))),
+    ("testkey_loop_interrupted", session_case(loop_interrupted(b"spinkeys", b"k=testkey()"))),
     ("lineinput_ctrl_d_ends", input_ctrl_d),
 ]
 

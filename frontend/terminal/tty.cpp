@@ -141,7 +141,10 @@ void terminal_open() {
     text_columns = tty_output_terminal ? terminal_width() : 80;
     set_text_width(text_columns);
 
-    install(SIGINT, on_interrupt, 0);  // no SA_RESTART: a waiting read must return
+    // The wait for keys (pselect) returns at the signal all the same; restarting the
+    // other calls keeps a write to a pipe that Ctrl-C interrupts from failing and
+    // losing output (the interruption message with it).
+    install(SIGINT, on_interrupt, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
     if (tty_interactive) {
         for (int signal_number : fatal_signals) install_unless_ignored(signal_number, on_fatal, 0);

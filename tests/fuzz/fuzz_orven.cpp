@@ -260,6 +260,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     }
     struct sigaction action = {};
     action.sa_handler = on_budget_spent;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGPROF, &action, nullptr);
     graphics_stream = new Meta(1);

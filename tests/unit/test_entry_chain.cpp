@@ -168,3 +168,27 @@ TEST_F(EntryChainTest, LookupStopsAtCorruptSize) {
     EXPECT_NE(find_variable("z"), nullptr);
     EXPECT_EQ(error, 0);
 }
+
+// An image of the area in a buffer of its own (as a stored workspace is read
+// before it is put in place): offsets are read against the buffer's start.
+TEST_F(EntryChainTest, ImageInABufferIsCheckedAgainstItsOwnBase) {
+    run("function f(a, b=2)\nreturn a+b\nendfunction\nx=[1,2,3]; s=\"t\";\n");
+    ASSERT_EQ(error, 0) << output();
+    push_reference_to(find_variable("x"));
+    std::string image(ramstart, newram);
+    const char *base = image.data(), *end = base + image.size();
+    const char *udfs_end = base + (udftop - ramstart);
+    std::string why;
+    EXPECT_TRUE(check_entry_chain(base, udfs_end, base, end, chain_udfs, &why)) << why;
+    EXPECT_TRUE(check_entry_chain(udfs_end, end, base, end, chain_values, &why)) << why;
+    // The reference's target offset past the image.
+    int32_t past = static_cast<int32_t>(image.size());
+    image.replace(image.size() - 8, 4, reinterpret_cast<const char *>(&past), 4);
+    base = image.data();
+    end = base + image.size();
+    EXPECT_FALSE(check_entry_chain(base + (udftop - ramstart), end, base, end, chain_values, &why));
+    EXPECT_NE(why.find("outside the area"), std::string::npos) << why;
+    // A chain cut inside an entry.
+    EXPECT_FALSE(check_entry_chain(base, end - 8, base, end, chain_any, &why));
+    EXPECT_NE(why.find("past the end"), std::string::npos) << why;
+}
