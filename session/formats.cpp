@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include "frontend/frontend.h"
 #include "session/general_builtins.h"
 #include "session/print.h"
@@ -15,6 +16,36 @@ double range_upper = 1000000, range_lower = 0.00001;
 int column_width = 16, per_line = 5;
 int interval_width = 42, interval_per_line = 1, iformat_width = 42;
 double frac_tolerance = 0;
+
+number_formats save_number_formats() {
+    number_formats f;
+    f.field_width = field_width;
+    memcpy(f.normal_format, normal_format, sizeof f.normal_format);
+    memcpy(f.range_format, range_format, sizeof f.range_format);
+    f.range_upper = range_upper;
+    f.range_lower = range_lower;
+    f.column_width = column_width;
+    f.per_line = per_line;
+    f.interval_width = interval_width;
+    f.interval_per_line = interval_per_line;
+    f.iformat_width = iformat_width;
+    f.frac_tolerance = frac_tolerance;
+    return f;
+}
+
+void restore_number_formats(const number_formats &f) {
+    field_width = f.field_width;
+    memcpy(normal_format, f.normal_format, sizeof normal_format);
+    memcpy(range_format, f.range_format, sizeof range_format);
+    range_upper = f.range_upper;
+    range_lower = f.range_lower;
+    column_width = f.column_width;
+    per_line = f.per_line;
+    interval_width = f.interval_width;
+    interval_per_line = f.interval_per_line;
+    iformat_width = f.iformat_width;
+    frac_tolerance = f.frac_tolerance;
+}
 
 // How many fields of that width fit in the columns; at least one.
 static int fields_per_line(int columns, int width) {

@@ -12,6 +12,18 @@ extern int column_width, per_line;
 extern int interval_width, interval_per_line, iformat_width;
 extern double frac_tolerance;
 
+// All the number-format settings at once, for whoever must put them back later (a
+// fresh session in the same process, a test).
+struct number_formats {
+    int field_width;
+    char normal_format[16], range_format[16];
+    double range_upper, range_lower;
+    int column_width, per_line, interval_width, interval_per_line, iformat_width;
+    double frac_tolerance;
+};
+number_formats save_number_formats();
+void restore_number_formats(const number_formats &f);
+
 void print_value(header *value);
 void print_real(double x);
 void print_complex(double re, double im);

@@ -87,43 +87,7 @@ void check_area() {
 }
 
 // The settings a fresh session starts with, taken once before the first input.
-struct format_settings {
-    int field_width;
-    char normal_format[16], range_format[16];
-    double range_upper, range_lower;
-    int column_width, per_line, interval_width, interval_per_line, iformat_width;
-    double frac_tolerance;
-} initial_formats;
-
-format_settings current_formats() {
-    format_settings f;
-    f.field_width = field_width;
-    memcpy(f.normal_format, normal_format, 16);
-    memcpy(f.range_format, range_format, 16);
-    f.range_upper = range_upper;
-    f.range_lower = range_lower;
-    f.column_width = column_width;
-    f.per_line = per_line;
-    f.interval_width = interval_width;
-    f.interval_per_line = interval_per_line;
-    f.iformat_width = iformat_width;
-    f.frac_tolerance = frac_tolerance;
-    return f;
-}
-
-void restore_formats(const format_settings &f) {
-    field_width = f.field_width;
-    memcpy(normal_format, f.normal_format, 16);
-    memcpy(range_format, f.range_format, 16);
-    range_upper = f.range_upper;
-    range_lower = f.range_lower;
-    column_width = f.column_width;
-    per_line = f.per_line;
-    interval_width = f.interval_width;
-    interval_per_line = f.interval_per_line;
-    iformat_width = f.iformat_width;
-    frac_tolerance = f.frac_tolerance;
-}
+number_formats initial_formats;
 
 // A session as the program starts it, on an empty area.
 void fresh_session() {
@@ -152,7 +116,7 @@ void fresh_session() {
     error_shown = 0;
     input_line[0] = 0;
     scan_pos = input_line;
-    restore_formats(initial_formats);
+    restore_number_formats(initial_formats);
     set_text_width(text_columns);
     graphics_clear();
 }
@@ -271,7 +235,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The target interrupts computations through its budget; Ctrl-C is
     // libFuzzer's, which installs its handler only where none is.
     signal(SIGINT, SIG_DFL);
-    initial_formats = current_formats();
+    initial_formats = save_number_formats();
     statement_done_hook = check_area;
     return 0;
 }

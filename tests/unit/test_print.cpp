@@ -12,45 +12,7 @@
 namespace {
 
 // The settings as the program starts with them, taken before any test runs.
-struct format_settings {
-    int field_width;
-    char normal_format[16], range_format[16];
-    double range_upper, range_lower;
-    int column_width, per_line, interval_width, interval_per_line, iformat_width;
-    double frac_tolerance;
-};
-
-format_settings current_settings() {
-    format_settings s;
-    s.field_width = field_width;
-    memcpy(s.normal_format, normal_format, 16);
-    memcpy(s.range_format, range_format, 16);
-    s.range_upper = range_upper;
-    s.range_lower = range_lower;
-    s.column_width = column_width;
-    s.per_line = per_line;
-    s.interval_width = interval_width;
-    s.interval_per_line = interval_per_line;
-    s.iformat_width = iformat_width;
-    s.frac_tolerance = frac_tolerance;
-    return s;
-}
-
-void restore_settings(const format_settings &s) {
-    field_width = s.field_width;
-    memcpy(normal_format, s.normal_format, 16);
-    memcpy(range_format, s.range_format, 16);
-    range_upper = s.range_upper;
-    range_lower = s.range_lower;
-    column_width = s.column_width;
-    per_line = s.per_line;
-    interval_width = s.interval_width;
-    interval_per_line = s.interval_per_line;
-    iformat_width = s.iformat_width;
-    frac_tolerance = s.frac_tolerance;
-}
-
-bool same_settings(const format_settings &a, const format_settings &b) {
+bool same_settings(const number_formats &a, const number_formats &b) {
     return a.field_width == b.field_width && strcmp(a.normal_format, b.normal_format) == 0 &&
            strcmp(a.range_format, b.range_format) == 0 && a.range_upper == b.range_upper &&
            a.range_lower == b.range_lower && a.column_width == b.column_width && a.per_line == b.per_line &&
@@ -58,7 +20,7 @@ bool same_settings(const format_settings &a, const format_settings &b) {
            a.iformat_width == b.iformat_width && a.frac_tolerance == b.frac_tolerance;
 }
 
-const format_settings initial_settings = current_settings();
+const number_formats initial_settings = save_number_formats();
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
 // text right-justified in width characters.
@@ -79,13 +41,13 @@ protected:
             newram = endlocal;
         }
         first_test = false;
-        restore_settings(initial_settings);
+        restore_number_formats(initial_settings);
         saved_columns = text_columns;
         text_columns = 80;
         interrupt_pending = 0;
     }
     void TearDown() override {
-        restore_settings(initial_settings);
+        restore_number_formats(initial_settings);
         text_columns = saved_columns;
         interrupt_pending = 0;
         MemoryTest::TearDown();
@@ -559,7 +521,7 @@ TEST_F(PrintTest, WrongFormatArgumentsChangeNothing) {
         EXPECT_EQ(error, 26);
         EXPECT_EQ(output(), "Wrong arguments for format\n");
     }
-    EXPECT_TRUE(same_settings(current_settings(), initial_settings));
+    EXPECT_TRUE(same_settings(save_number_formats(), initial_settings));
     // The remembered pair is untouched as well.
     newram = endlocal;
     error = 0;
