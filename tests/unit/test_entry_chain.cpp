@@ -4,39 +4,11 @@
 #include <cstring>
 #include <string>
 #include "core/entry_chain.h"
-#include "memory_fixture.h"
-#include "session/builtins.h"
+#include "statement_fixture.h"
 #include "session/udf.h"
 
-class EntryChainTest : public MemoryTest {
+class EntryChainTest : public StatementTest {
 protected:
-    void SetUp() override {
-        MemoryTest::SetUp();
-        run_state = 0;
-        string_input = 0;
-        notebook_mode = 0;
-        call_depth = 0;
-        defining = 0;
-        static bool sorted = false;
-        if (!sorted) {
-            sort_commands();
-            sort_builtins();
-        }
-        sorted = true;
-    }
-    void TearDown() override {
-        if (load_file) fclose(load_file);
-        load_file = nullptr;
-        MemoryTest::TearDown();
-    }
-    void run(const std::string &text) {
-        load_file = tmpfile();
-        fwrite(text.data(), 1, text.size(), load_file);
-        rewind(load_file);
-        input_line[0] = 0;
-        scan_pos = input_line;
-        while (load_file && !error) do_statement();
-    }
     // The reason the area fails the check, or "" when it passes.
     std::string area_fault() {
         std::string why;

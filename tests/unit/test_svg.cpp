@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
+#include "exported_text.h"
 #include "graphics/metafile.h"
 
 namespace {
 
-std::string exported(Meta &m) {
-    FILE *f = tmpfile();
-    m.export_svg(f);
-    long end = ftell(f);
-    rewind(f);
-    std::string text(static_cast<size_t>(end), 0);
-    if (fread(&text[0], 1, text.size(), f) != text.size()) text.clear();
-    fclose(f);
-    return text;
-}
+std::string exported(Meta &m) { return exported_text(m, &Meta::export_svg); }
 
 TEST(Svg, EmptyPicture) {
     Meta m(1);

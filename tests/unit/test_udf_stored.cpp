@@ -3,41 +3,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "memory_fixture.h"
-#include "session/builtins.h"
+#include "statement_fixture.h"
 #include "session/udf.h"
 
-class UdfStoredTest : public MemoryTest {
-protected:
-    void SetUp() override {
-        MemoryTest::SetUp();
-        run_state = 0;
-        string_input = 0;
-        notebook_mode = 0;
-        call_depth = 0;
-        defining = 0;
-        static bool sorted = false;
-        if (!sorted) {
-            sort_commands();
-            sort_builtins();
-        }
-        sorted = true;
-    }
-    void TearDown() override {
-        if (load_file) fclose(load_file);
-        load_file = nullptr;
-        MemoryTest::TearDown();
-    }
-    // Runs the statements of text as a loaded file would.
-    void run(const std::string &text) {
-        load_file = tmpfile();
-        fwrite(text.data(), 1, text.size(), load_file);
-        rewind(load_file);
-        input_line[0] = 0;
-        scan_pos = input_line;
-        while (load_file && !error) do_statement();
-    }
-};
+class UdfStoredTest : public StatementTest {};
 
 // Little-endian fields appended to an expected byte image.
 static void put32(std::vector<unsigned char> &b, int32_t v) {
