@@ -30,7 +30,10 @@ int memory_allocate(long bytes) {
     return 1;
 }
 
+unsigned long udf_text_version;
+
 void memory_reset() {
+    udf_text_version++;
     udftop = startlocal = endlocal = newram = ramstart;
     globalstart = startlocal;
     globalend = endlocal;

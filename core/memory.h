@@ -48,6 +48,10 @@ struct dims {
 extern char *ramstart, *udftop, *startlocal, *endlocal, *newram, *ramend;
 // Bounds of the command-level frame, taken before each command-level statement.
 extern char *globalstart, *globalend;
+// Counts every change of the udf region (a udf defined, replaced or removed, a
+// workspace restored, the area reset): text positions inside udf bodies cached
+// under one count stay valid while it stands.
+extern unsigned long udf_text_version;
 
 extern int error;             // global error code; 0 = no error
 extern int copy_submatrices;  // 1: indexing yields fresh values instead of views

@@ -56,6 +56,7 @@ void remove_udf(const char *name) {
 }
 
 void shift_bounds_above_udfs(long shift) {
+    udf_text_version++;
     udftop += shift;
     startlocal += shift;
     endlocal += shift;

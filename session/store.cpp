@@ -215,6 +215,7 @@ int restore_pending_workspace() {
     free(pending_image);
     pending_image = nullptr;
     udftop = startlocal = ramstart + pending_head.udf_end;
+    udf_text_version++;
     endlocal = newram = ramstart + pending_head.frame_end;
     globalstart = startlocal;
     globalend = endlocal;
