@@ -52,6 +52,11 @@ void graphics_flush();
 // Keyboard, time and mouse.
 int key_wait(int *code);
 int key_check_escape();
+// Set while the front end can read keys during a computation (a terminal or a
+// window, not a script on standard input). Without it key_check_escape finds
+// nothing but a pending interruption, so loops look at that flag alone.
+extern int keyboard_live;
+inline bool escape_may_be_pending() { return interrupt_pending || keyboard_live; }
 int key_poll();
 void wait_seconds(double seconds, int *key);
 double clock_seconds();

@@ -5,6 +5,9 @@
 
 static const front_end_services *active = &terminal_services;
 
+// Until a front end says otherwise, every look for Escape goes to it.
+int keyboard_live = 1;
+
 void front_end_select(const front_end_services *services) { active = services; }
 
 void text_write(const char *text) { active->text_write(text); }

@@ -36,6 +36,7 @@ int run_pass(const char *end_missing) {
         }
         if (at_loop_end()) return code_end;
         int code = do_statement();
+        if (run_state == 1 && code == 0) continue;  // a statement that is no command, the common case
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
             if (!error) report_error(401, "%s", end_missing);
@@ -56,7 +57,7 @@ int run_pass(const char *end_missing) {
 bool next_pass(char *body, char *body_line, const char *interrupted) {
     scan_pos = body;
     udf_line = body_line;
-    if (key_check_escape() != key_escape) return true;
+    if (!escape_may_be_pending() || key_check_escape() != key_escape) return true;
     report_interrupt(1, interrupted);
     return false;
 }

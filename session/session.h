@@ -59,7 +59,11 @@ int do_statement();
 // Called after every statement at any level, when set (the fuzz target and tests
 // check the memory area there).
 extern void (*statement_done_hook)();
+// Recognises and runs the command at scan_pos (a token, or at command level a
+// word); 0 when the statement is no command.
 int find_command();
+// The same for the command token at scan_pos.
+int run_command_token();
 void do_assignment(header *first);
 void print_error_context(const char *position);
 // Rebuilds a stored udf line in source form; returns the start of the next line.
