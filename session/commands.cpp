@@ -100,24 +100,11 @@ int command_index(const char *word) {
     return -1;
 }
 
-// Runs the command of the table row; scan_pos stands after its word.
-static void run_command_row(int row) {
+void run_command_row(int row) {
     if (command_table[row].handler) command_table[row].handler();
     else report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
     if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
     command_code = command_table[row].code;
-}
-
-int run_command_token() {
-    int32_t row;
-    memcpy(&row, scan_pos + 1, 4);
-    if (row < 0 || row >= command_count) {
-        report_error(1, "Unknown command in function text!\n");
-        return 1;
-    }
-    scan_pos += 5;
-    run_command_row(row);
-    return 1;
 }
 
 int find_command() {

@@ -10,10 +10,12 @@
 namespace {
 
 // The end of the loop as the next statement: what the statement step would do
-// with it, without going through it (end has no effect but its code).
+// with it, without going through it (end has no effect but its code). The blanks
+// before the statement are stepped over for the statement step too: loops run in
+// stored udf text only, where an error context shows the line, not a column.
 bool at_loop_end() {
+    skip_blank_characters();
     const char *p = scan_pos;
-    while (is_blank(*p)) p++;
     if (*p != token_command) return false;
     int32_t row;
     memcpy(&row, p + 1, 4);
@@ -36,7 +38,7 @@ int run_pass(const char *end_missing) {
         }
         if (at_loop_end()) return code_end;
         int code = do_statement();
-        if (run_state == 1 && code == 0) continue;  // a statement that is no command, the common case
+        if (run_state == 1 && code != code_return && code != code_break && code != code_end) continue;
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
             if (!error) report_error(401, "%s", end_missing);

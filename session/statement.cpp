@@ -148,7 +148,8 @@ static void shift_later_targets(header **targets, int from, int count, long disp
     }
 }
 
-static header *assign_all(header *first, header *values) {
+// Kept out of line: the one-real case before it then needs no registers saved.
+__attribute__((noinline)) static header *assign_all(header *first, header *values) {
     if (entry_end(first) == reinterpret_cast<char *>(values) && reinterpret_cast<char *>(values) < newram &&
         entry_end(values) == newram) {
         // One target and one value, the common case.
