@@ -59,7 +59,7 @@ int run_pass(const char *end_missing) {
 bool next_pass(char *body, char *body_line, const char *interrupted) {
     scan_pos = body;
     udf_line = body_line;
-    if (!escape_may_be_pending() || key_check_escape() != key_escape) return true;
+    if (key_check_escape() != key_escape) return true;
     report_interrupt(1, interrupted);
     return false;
 }
@@ -176,6 +176,7 @@ void command_for() {
     }
     step_over_separator();
     char *body = scan_pos, *body_line = udf_line;
+    const bool step_moves = step != 0;
     while (run_pass("End missing!\n") == code_end) {
         counter = frame_counter(name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
@@ -186,7 +187,7 @@ void command_for() {
         // A step too small to change the counter (1e308 + 1) would repeat this
         // pass for ever. A step of 0 asks for that, as repeat does, and ends
         // with break or an interruption.
-        if (value == before && step != 0) break;
+        if (step_moves && value == before) break;
         if (!next_pass(body, body_line, "User interrupted!\n")) break;
     }
     remove_loop_variable(name);
