@@ -100,11 +100,8 @@ int command_index(const char *word) {
     return -1;
 }
 
-void run_command_row(int row) {
-    if (command_table[row].handler) command_table[row].handler();
-    else report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
-    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
-    command_code = command_table[row].code;
+void command_not_available(int row) {
+    report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
 }
 
 int find_command() {

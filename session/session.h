@@ -81,8 +81,15 @@ int command_index(const char *word);
 // Recognises and runs the command at scan_pos (a token, or at command level a
 // word); 0 when the statement is no command.
 int find_command();
+// Reports a row of the table whose command is not built in.
+void command_not_available(int row);
 // Runs the command of the table row; scan_pos stands after its word.
-void run_command_row(int row);
+inline void run_command_row(int row) {
+    if (command_table[row].handler) command_table[row].handler();
+    else command_not_available(row);
+    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    command_code = command_table[row].code;
+}
 // What find_command does for the command token at scan_pos, the way every
 // command of function text takes.
 inline int run_command_token() {
