@@ -10,12 +10,14 @@ static int condition_holds() {
     header *condition = parse_expression();
     if (error) return 0;
     int holds = 0;
-    if (reinterpret_cast<char *>(condition) < newram && condition->type == T_REAL) {
-        holds = *real_data(condition) != 0;  // a comparison's value, already plain
-    } else if (reinterpret_cast<char *>(condition) < newram) {
-        header *value = resolve_value(condition);
-        if (error) return 0;
-        holds = is_true(value);
+    if (reinterpret_cast<char *>(condition) < newram) {
+        if (condition->type == T_REAL) {
+            holds = *real_data(condition) != 0;  // a comparison's value, plain already
+        } else {
+            header *value = resolve_value(condition);
+            if (error) return 0;
+            holds = is_true(value);
+        }
     }
     newram = reinterpret_cast<char *>(condition);
     return holds;

@@ -96,7 +96,8 @@ bool take_remembered_skip(int kind, int *result) {
 // Moves scan_pos and udf_line to where the search from scan_pos ended, and
 // remembers that end for a search of the same kind from there.
 void finish_skip(int kind, const text_walk &walk, int result) {
-    if (scan_pos >= ramstart && scan_pos < udftop) skip_slot(scan_pos) = {scan_pos, udf_text_version, kind, result, walk.pos, walk.line};
+    if (scan_pos >= ramstart && scan_pos < udftop)
+        skip_slot(scan_pos) = {scan_pos, udf_text_version, kind, result, walk.pos, walk.line};
     scan_pos = walk.pos;
     if (walk.line) udf_line = walk.line;
 }

@@ -148,7 +148,8 @@ static void shift_later_targets(header **targets, int from, int count, long disp
     }
 }
 
-// Kept out of line: the one-real case before it then needs no registers saved.
+// Out of line: do_assignment, which tries the one real first, then saves no
+// registers for what only this needs.
 __attribute__((noinline)) static header *assign_all(header *first, header *values) {
     if (entry_end(first) == reinterpret_cast<char *>(values) && reinterpret_cast<char *>(values) < newram &&
         entry_end(values) == newram) {
