@@ -10,8 +10,10 @@ header *assign(header *target, header *value);
 // one reference before value and value the one real above it. Null, with nothing
 // done, for every other assignment.
 inline header *assign_real_in_place(header *target, header *value) {
-    if (target->type != T_REFERENCE || value->type != T_REAL) return nullptr;
-    if (entry_end(target) != reinterpret_cast<char *>(value) || entry_end(value) != newram) return nullptr;
+    // An empty value list leaves value at newram, where no entry is to be read.
+    if (target->type != T_REFERENCE || entry_end(target) != reinterpret_cast<char *>(value)) return nullptr;
+    if (reinterpret_cast<char *>(value) >= newram || value->type != T_REAL || entry_end(value) != newram)
+        return nullptr;
     header *variable = reference_target(target);
     if (!variable || variable->type != T_REAL) return nullptr;
     *real_data(variable) = *real_data(value);

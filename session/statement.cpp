@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/assign.h"
 #include "core/evaluator.h"
+#include "core/scalar_expression.h"
 #include "frontend/frontend.h"
 #include "session/print.h"
 #include "session/session.h"
@@ -61,6 +62,7 @@ static header *plain_assignment_target() {
 void (*statement_done_hook)();
 
 static int statement_step();
+static header *assign_all(header *first, header *values);
 
 int do_statement() {
     // Loops, ifs and calls run their statements through here: one guard for all of
@@ -81,6 +83,41 @@ static int fail_and_restore() {
     fail_statement();
     restore_finish();
     return 0;
+}
+
+// The end of an assignment statement: the value shown unless ";" follows, the
+// separator stepped over, and the error context and the rest of the line dropped
+// after a failure.
+static int finish_assignment(header *result) {
+    if (!error) {
+        if (*scan_pos != ';' && result) print_value(result);
+        if (*scan_pos == ',' || *scan_pos == ';') scan_pos++;
+    }
+    if (error) print_error_context(scan_pos);
+    newram = endlocal;
+    if (error) discard_line();
+    return 0;
+}
+
+// "name = ..." with target, the name's reference, pushed and scan_pos at the "=":
+// what do_assignment does for it, in one line from the "=" to the scalar shortcut
+// and the real written in place, without the general value list on the way.
+static int assign_to_plain_target(header *target) {
+    if (error) return fail_and_restore();  // no room for the reference
+    if (restore_finish()) return 0;
+    scan_pos++;
+    header *values = entry(newram);
+    skip_blanks();
+    if (error) return finish_assignment(nullptr);
+    if (*scan_pos == '{' || !plain_scalar_expression()) {
+        copy_submatrices = 1;
+        parse_element_values();
+    }
+    copy_submatrices = 0;
+    if (error) return finish_assignment(nullptr);
+    header *result = assign_real_in_place(target, values);
+    if (!result) result = assign_all(target, values);
+    return finish_assignment(result);
 }
 
 static int statement_step() {
@@ -111,7 +148,8 @@ static int statement_step() {
         }
     }
     header *first = plain_assignment_target();
-    if (!first) first = parse_expression();
+    if (first) return assign_to_plain_target(first);
+    first = parse_expression();
     if (error) return fail_and_restore();
     // The stack the value was computed on is gone: it is not printed.
     if (restore_finish()) return 0;
