@@ -1,13 +1,25 @@
 // session/control_if.cpp — the if command and the words that end its branches:
 // elseif, else and endif.
 #include "core/evaluator.h"
+#include "core/scalar_expression.h"
 #include "session/control.h"
 #include "session/session.h"
 #include "session/udf.h"
 
+// The expression at scan_pos, as parse_expression evaluates it. A condition
+// stands in function text, where blanks never continue on the next line: the
+// common condition, a comparison of reals, goes straight to the shortcut.
+static inline header *condition_value() {
+    header *p = entry(newram);
+    skip_blank_characters();
+    if (*scan_pos == '{') return parse_braced_list(false);
+    if (!plain_scalar_expression()) parse_or();
+    return p;
+}
+
 // Evaluates the condition at scan_pos and drops it again.
 static int condition_holds() {
-    header *condition = parse_expression();
+    header *condition = condition_value();
     if (error) return 0;
     int holds = 0;
     if (reinterpret_cast<char *>(condition) < newram) {

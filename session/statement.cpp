@@ -107,12 +107,25 @@ static int assign_to_plain_target(header *target) {
     if (restore_finish()) return 0;
     scan_pos++;
     header *values = entry(newram);
-    skip_blanks();
-    if (error) return finish_assignment(nullptr);
-    if (*scan_pos == '{' || !plain_scalar_expression()) {
-        copy_submatrices = 1;
-        parse_element_values();
+    if (static_cast<unsigned char>(*scan_pos) <= '.') {
+        skip_blanks();
+        if (error) return finish_assignment(nullptr);
     }
+    if (*scan_pos != '{' && plain_scalar_expression()) {
+        copy_submatrices = 0;
+        if (error) return finish_assignment(nullptr);
+        // The shortcut left one real right above the reference: a real variable
+        // takes it in place, as assign_real_in_place would.
+        header *variable = reference_target(target);
+        if (!variable || variable->type != T_REAL) return finish_assignment(assign_all(target, values));
+        *real_data(variable) = *real_data(values);
+        if (*scan_pos != ';') return finish_assignment(variable);
+        scan_pos++;
+        newram = endlocal;
+        return 0;
+    }
+    copy_submatrices = 1;
+    parse_element_values();
     copy_submatrices = 0;
     if (error) return finish_assignment(nullptr);
     header *result = assign_real_in_place(target, values);
