@@ -44,22 +44,38 @@ void resolve_last_in_place(header *h) {
     resolve_in_place(h);
 }
 
-// The work of parse_values; the elements of matrix literals, seldom plain scalar
-// sums, do not try the evaluator shortcut, which would cost its look at each.
-static header *values_at(bool try_shortcut) {
-    header *p = entry(newram);
-    skip_blanks();
-    if (error) return p;
+// The values of the expression at p, the top of the stack, that the shortcut did
+// not take: a braced list, or the precedence levels and each value made plain.
+// Out of line, so that the shortcut's way saves no registers for it.
+__attribute__((noinline)) static header *general_values(header *p) {
     if (*scan_pos == '{') return parse_braced_list(true);
-    if (try_shortcut && plain_scalar_expression()) return p;
     parse_or();
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h)))
         if (h->type != T_REAL) resolve_in_place(h);  // a real is plain already, the common case
     return p;
 }
 
-header *parse_values() { return values_at(true); }
-header *parse_element_values() { return values_at(false); }
+header *parse_values() {
+    header *p = entry(newram);
+    if (static_cast<unsigned char>(*scan_pos) <= '.') {
+        // The blank after a command word, before its values, is common: stepped
+        // over here, a continuation line taken the general way.
+        skip_blank_characters();
+        skip_blanks();
+        if (error) return p;
+    }
+    if (*scan_pos != '{' && plain_scalar_expression()) return p;
+    return general_values(p);
+}
+
+// The elements of matrix literals, seldom plain scalar sums, do not try the
+// evaluator shortcut, which would cost its look at each.
+header *parse_element_values() {
+    header *p = entry(newram);
+    skip_blanks();
+    if (error) return p;
+    return general_values(p);
+}
 
 static int entries_between(header *first) {
     int n = 0;
