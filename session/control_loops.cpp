@@ -52,7 +52,7 @@ int run_pass(const char *end_missing, loop_end *known_end) {
             return 0;
         }
         if (at_loop_end(known_end)) return code_end;
-        int code = do_statement();
+        int code = do_udf_statement();
         if (run_state == 1 && code != code_return && code != code_break && code != code_end) continue;
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.

@@ -56,6 +56,9 @@ void session_step();
 // The statement step. Every recursion of it (loops, ifs, function calls) goes
 // through the nesting guard of the evaluator.
 int do_statement();
+// The same for a statement of a running udf (run_state 1) whose blanks the
+// caller has stepped over.
+int do_udf_statement();
 // Called after every statement at any level, when set (the fuzz target and tests
 // check the memory area there).
 extern void (*statement_done_hook)();

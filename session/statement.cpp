@@ -37,6 +37,9 @@ static bool is_printable_value(int type) {
            type == T_INTERVAL || type == T_IMATRIX;
 }
 
+// Both statement steps take it in line: it is the common statement's way.
+__attribute__((always_inline)) inline static header *plain_assignment_target();
+
 // The statement "name = ..." is the most common one in loops: its target is the
 // name's reference, exactly what the evaluator would push for it, found without
 // going through every precedence level. Null for any other statement.
@@ -61,22 +64,25 @@ static header *plain_assignment_target() {
 
 void (*statement_done_hook)();
 
-static int statement_step();
+template <bool in_running_udf> static int statement_step();
 static header *assign_all(header *first, header *values);
 
-int do_statement() {
-    // Loops, ifs and calls run their statements through here: one guard for all of
-    // them, the one that the evaluator's recursion has.
+// Loops, ifs and calls run their statements through here: one guard for all of
+// them, the one that the evaluator's recursion has.
+template <bool in_running_udf> static inline int guarded_statement() {
     if (nesting_too_deep()) {
         // Nothing of this line can run; the error unwinds every level.
         print_error_context(scan_pos);
         newram = endlocal;
         return 0;
     }
-    int code = statement_step();
+    int code = statement_step<in_running_udf>();
     if (statement_done_hook) statement_done_hook();
     return code;
 }
+
+int do_statement() { return guarded_statement<false>(); }
+int do_udf_statement() { return guarded_statement<true>(); }
 
 // A failed statement still makes a restore that was asked for earlier in it.
 static int fail_and_restore() {
@@ -102,7 +108,7 @@ static int finish_assignment(header *result) {
 // "name = ..." with target, the name's reference, pushed and scan_pos at the "=":
 // what do_assignment does for it, in one line from the "=" to the scalar shortcut
 // and the real written in place, without the general value list on the way.
-static int assign_to_plain_target(header *target) {
+__attribute__((always_inline)) static inline int assign_to_plain_target(header *target) {
     if (error) return fail_and_restore();  // no room for the reference
     if (restore_finish()) return 0;
     scan_pos++;
@@ -133,14 +139,16 @@ static int assign_to_plain_target(header *target) {
     return finish_assignment(result);
 }
 
-static int statement_step() {
+// in_running_udf: the caller knows that run_state is 1 and has stepped over the
+// blanks before the statement.
+template <bool in_running_udf> static int statement_step() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
     // The common start, blanks on the same line, is stepped over here; line ends
     // and continuations take the general way.
-    skip_blank_characters();
-    if (*scan_pos == 0 || (run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
+    if (!in_running_udf) skip_blank_characters();
+    if (*scan_pos == 0 || (!in_running_udf && run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
         find_statement_start();
         if (quit_flag && !error) return 0;
         if (error) {
@@ -151,7 +159,7 @@ static int statement_step() {
     char first_byte = *scan_pos;
     if (first_byte == token_end) return 0;
     // Inside function text every command is a token.
-    if (first_byte == token_command || run_state == 0) {
+    if (first_byte == token_command || (!in_running_udf && run_state == 0)) {
         int found = first_byte == token_command ? run_command_token() : find_command();
         if (found) {
             if (error) return fail_and_restore();
