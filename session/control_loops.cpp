@@ -45,27 +45,32 @@ bool at_loop_end(loop_end *known) {
 // The statements of one pass of a loop body. Returns code_end when the pass
 // reached the loop's end, 0 when the loop is over (break, return, error).
 int run_pass(const char *end_missing, loop_end *known_end) {
+    // Within the pass a statement's error ends it below; an error can stand here
+    // only when the statement that ended the last pass failed after its end.
+    if (error) return 0;
     for (;;) {
-        if (error) return 0;
         if (*scan_pos == token_end) {
             report_error(401, "%s", end_missing);
             return 0;
         }
         if (at_loop_end(known_end)) return code_end;
         int code = do_udf_statement();
-        if (run_state == 1 && code != code_return && code != code_break && code != code_end) continue;
+        if (run_state == 1) {
+            if (code == code_end) return code_end;
+            if (code == code_return) return 0;
+            if (code == code_break) {
+                skip_to_end();
+                return 0;
+            }
+            if (error) return 0;
+            continue;
+        }
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
             if (!error) report_error(401, "%s", end_missing);
             run_state = 1;
-            return 0;
         }
-        if (run_state != 1 || code == code_return) return 0;
-        if (code == code_break) {
-            skip_to_end();
-            return 0;
-        }
-        if (code == code_end) return code_end;
+        return 0;
     }
 }
 
