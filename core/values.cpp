@@ -55,6 +55,8 @@ __attribute__((noinline)) static header *general_values(header *p) {
     return p;
 }
 
+header *parse_declined_values() { return general_values(entry(newram)); }
+
 header *parse_values() {
     header *p = entry(newram);
     if (static_cast<unsigned char>(*scan_pos) <= '.') {

@@ -131,7 +131,7 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
         return 0;
     }
     copy_submatrices = 1;
-    parse_element_values();
+    parse_declined_values();
     copy_submatrices = 0;
     if (error) return finish_assignment(nullptr);
     header *result = assign_real_in_place(target, values);
