@@ -105,6 +105,15 @@ static int finish_assignment(header *result) {
     return 0;
 }
 
+// finish_assignment after a real was written in place, which cannot fail: the
+// common ";" after it takes nothing more.
+static inline int finish_real_in_place(header *variable) {
+    if (*scan_pos != ';') return finish_assignment(variable);
+    scan_pos++;
+    newram = endlocal;
+    return 0;
+}
+
 // "name = ..." with target, the name's reference, pushed and scan_pos at the "=":
 // what do_assignment does for it, in one line from the "=" to the scalar shortcut
 // and the real written in place, without the general value list on the way.
@@ -125,18 +134,15 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
         header *variable = reference_target(target);
         if (!variable || variable->type != T_REAL) return finish_assignment(assign_all(target, values));
         *real_data(variable) = *real_data(values);
-        if (*scan_pos != ';') return finish_assignment(variable);
-        scan_pos++;
-        newram = endlocal;
-        return 0;
+        return finish_real_in_place(variable);
     }
     copy_submatrices = 1;
     parse_declined_values();
     copy_submatrices = 0;
     if (error) return finish_assignment(nullptr);
     header *result = assign_real_in_place(target, values);
-    if (!result) result = assign_all(target, values);
-    return finish_assignment(result);
+    if (!result) return finish_assignment(assign_all(target, values));
+    return finish_real_in_place(result);
 }
 
 // in_running_udf: the caller knows that run_state is 1 and has stepped over the
