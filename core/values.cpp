@@ -63,8 +63,10 @@ header *parse_values() {
         // The blank after a command word, before its values, is common: stepped
         // over here, a continuation line taken the general way.
         skip_blank_characters();
-        skip_blanks();
-        if (error) return p;
+        if (*scan_pos == '.') {
+            skip_blanks();
+            if (error) return p;
+        }
     }
     if (*scan_pos != '{' && plain_scalar_expression()) return p;
     return general_values(p);
