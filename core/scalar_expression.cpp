@@ -4,6 +4,7 @@
 // comparison, computed in doubles without pushing every operand.
 #include <cmath>
 #include <cstring>
+#include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "session/session.h"
 
@@ -48,6 +49,35 @@ struct element_read {
     return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
 }
 
+// The variable named at s, found by the full lookup and remembered for the next
+// pass, with s stepped over the name and the blanks after it; OPERAND_OTHER for a
+// name too long, followed by what makes it no plain operand, or no variable. Out
+// of line: the cache answers in the passes that count.
+template <bool braces>
+[[gnu::noinline]] operand_result looked_up_operand(const char *&s, header **variable) {
+    // The name as the evaluator scans it: letters and digits, at most 14.
+    const char *start = s;
+    char name[16];
+    int32_t hash = 0;
+    int n = 0;
+    for (; n < 15; n++) {
+        char c = s[n];
+        if (!is_letter(c) && !is_digit(c)) break;
+        name[n] = c;
+        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
+    if (n > 14) return OPERAND_OTHER;
+    name[n] = 0;
+    s += n;
+    skip_plain_blanks(s);
+    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    *variable = find_variable_with_hash(name, hash);
+    if (error) return OPERAND_ERROR;
+    if (!*variable) return OPERAND_OTHER;
+    remember_variable(start, n, *variable);
+    return OPERAND_VALUE;
+}
+
 // A name of a variable holding a real, an element v{k} of a real matrix variable
 // (only where braces is true: not inside the braces themselves), or a number of
 // function text, and the blanks after it. Everything else (calls, index lists,
@@ -64,24 +94,16 @@ template <bool braces>
         return OPERAND_VALUE;
     }
     if (!is_letter(*s)) return OPERAND_OTHER;
-    // The name as the evaluator scans it: letters and digits, at most 14.
-    char name[16];
-    int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    int n;
+    header *variable = cached_variable(s, &n);
+    if (variable) {
+        s += n;
+        skip_plain_blanks(s);
+        if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    } else {
+        operand_result r = looked_up_operand<braces>(s, &variable);
+        if (r != OPERAND_VALUE) return r;
     }
-    if (n > 14) return OPERAND_OTHER;
-    name[n] = 0;
-    s += n;
-    skip_plain_blanks(s);
-    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
-    header *variable = find_variable_with_hash(name, hash);
-    if (error) return OPERAND_ERROR;
-    if (!variable) return OPERAND_OTHER;
     if (braces && *s == '{') {
         element_read element = braced_element(s, variable);
         s = element.s;

@@ -2,6 +2,7 @@
 // to the parameters, the new frame, running the body, and handing back results.
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/session.h"
 #include "session/tracer.h"
@@ -147,6 +148,8 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frames[outer_frame_count++] = {startlocal, endlocal};
     udf_frames++;
     call_state saved = save_call_state();
+    unsigned long caller_frame = frame_serial;
+    frame_serial = open_frame_serial(reinterpret_cast<char *>(first), newram);
     arg_total = n;
     arg_named = m;
     scan_pos = udf_line = udf_body(udf);
@@ -176,6 +179,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
+    frame_serial = caller_frame;
     current_udf = saved.current_udf;
     loop_index = saved.loop_index;
     epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;
