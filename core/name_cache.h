@@ -4,26 +4,85 @@
 #include <cstdint>
 #include "core/memory.h"
 
-// The frame that runs: a serial number given to each call's frame when it opens,
-// and handed back to the caller's frame when the call ends. A frame in which names
-// may resolve otherwise than in every earlier one of its number gets a new one.
-// The command level is frame 0.
-extern unsigned long frame_serial;
-// The serial number of the frame of a call that opens with the entries [start, end).
-unsigned long open_frame_serial(char *start, char *end);
+// The running frame has a serial number (frame_serial, core/memory.h): a call's
+// frame takes one when it opens, the caller's frame takes its own back when the
+// call ends, and every change of the layout gives the running frame a new one (and
+// the callers' frames too, as their calls end). Names resolve alike in all frames
+// that run under one number, which is what the cached places rely on. The command
+// level starts as frame 0.
 
 // With the area checker on, every place taken from the cache is checked against
 // the full lookup, and a difference ends the program.
 extern bool name_cache_checked;
 
+// --- frames ------------------------------------------------------------------
+
+// Frames as they were when they opened, their entries' sizes and names: when a new
+// frame has the same entries as one of them and the layout did not change since
+// that one opened, every name resolves to the same place above startlocal in both,
+// and the new frame takes over the serial number and so the cached places. Frames
+// of recursive calls and of a function called in a loop mostly look alike.
+const int frame_shape_entries = 4;
+struct frame_shape {
+    unsigned long layout, serial;  // serial 0: never taken over
+    long bytes;
+    int entries;
+    int32_t sizes[frame_shape_entries];
+    uint64_t names[frame_shape_entries][2];
+};
+const int frame_shape_slots = 8;
+extern frame_shape frame_shapes[frame_shape_slots];
+// A new serial number for the frame [start, end), whose shape the slot takes.
+unsigned long new_frame_serial(frame_shape &shape, char *start, char *end);
+
+// The serial number of the frame of a call that opens with the entries [start, end).
+// Every call opens one, so the comparison is inline.
+inline unsigned long open_frame_serial(char *start, char *end) {
+    long bytes = end - start;
+    unsigned mix = static_cast<unsigned>(bytes);
+    if (bytes > 0) mix += static_cast<unsigned>(entry(start)->xor_hash);
+    frame_shape &shape = frame_shapes[mix & (frame_shape_slots - 1)];
+    if (shape.layout != frame_layout_version || shape.bytes != bytes || shape.serial == 0)
+        return new_frame_serial(shape, start, end);
+    // Steps by the sizes of the shape: where they differ the comparison stops.
+    char *p = start;
+    for (int i = 0; i < shape.entries; i++) {
+        header *h = entry(p);
+        uint64_t name[2];
+        memcpy(name, h->name, 16);
+        if (h->size != shape.sizes[i] || name[0] != shape.names[i][0] || name[1] != shape.names[i][1])
+            return new_frame_serial(shape, start, end);
+        p += shape.sizes[i];
+    }
+    return shape.serial;
+}
+
+// What a call gives back to its caller's frame.
+struct caller_frame {
+    unsigned long serial, layout;
+};
+
+// The frame of a call opens with the entries [start, end).
+inline caller_frame open_frame(char *start, char *end) {
+    caller_frame caller = {frame_serial, frame_layout_version};
+    frame_serial = open_frame_serial(start, end);
+    return caller;
+}
+
+// The call's frame closes and the caller's runs again, under its old number when
+// the layout stayed as it was.
+inline void close_frame(caller_frame caller) {
+    frame_serial = caller.layout == frame_layout_version ? caller.serial : ++frame_serials_given;
+}
+
+// --- names ---------------------------------------------------------------------
+
 // One name of function text: at text, length characters long, found as the variable
-// offset bytes above startlocal in frame frame while frame_layout_version stood at
-// layout. Frames of one serial number may lie at different places.
+// offset bytes above startlocal in the frame of serial number frame.
 struct name_place {
     const char *text;
-    unsigned long frame, layout;
-    long offset;
-    int length;
+    unsigned long frame;
+    int32_t offset, length;
 };
 const int name_place_slots = 512;
 extern name_place name_places[name_place_slots];
@@ -42,7 +101,7 @@ void check_name_place(const name_place &place);
 // udf region is ever remembered, so text of the command line never hits.
 inline header *cached_variable(const char *text, int *length) {
     const name_place &place = name_slot(text);
-    if (place.text != text || place.frame != frame_serial || place.layout != frame_layout_version) return nullptr;
+    if (place.text != text || place.frame != frame_serial) return nullptr;
     if (__builtin_expect(name_cache_checked, 0)) check_name_place(place);
     *length = place.length;
     return entry(startlocal + place.offset);
@@ -57,8 +116,7 @@ inline void remember_variable(const char *text, int length, header *variable) {
     name_place &place = name_slot(text);
     place.text = text;
     place.frame = frame_serial;
-    place.layout = frame_layout_version;
-    place.offset = place_in_area - startlocal;
+    place.offset = static_cast<int32_t>(place_in_area - startlocal);
     place.length = length;
 }
 

@@ -148,8 +148,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frames[outer_frame_count++] = {startlocal, endlocal};
     udf_frames++;
     call_state saved = save_call_state();
-    unsigned long caller_frame = frame_serial;
-    frame_serial = open_frame_serial(reinterpret_cast<char *>(first), newram);
+    caller_frame caller = open_frame(reinterpret_cast<char *>(first), newram);
     arg_total = n;
     arg_named = m;
     scan_pos = udf_line = udf_body(udf);
@@ -179,7 +178,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
-    frame_serial = caller_frame;
+    close_frame(caller);
     current_udf = saved.current_udf;
     loop_index = saved.loop_index;
     epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;
