@@ -83,13 +83,15 @@ struct name_place {
     const char *text;
     unsigned long frame;
     int32_t offset, length;
+    uint64_t unused;  // 32 bytes: the slot's address is one shift away
 };
-const int name_place_slots = 512;
+const int name_place_slots = 1024;
 extern name_place name_places[name_place_slots];
 
+// Names in one loop body lie a few bytes apart: the low bits of the address tell
+// them apart.
 inline name_place &name_slot(const char *text) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(text);
-    return name_places[(address ^ (address >> 9)) & (name_place_slots - 1)];
+    return name_places[reinterpret_cast<uintptr_t>(text) & (name_place_slots - 1)];
 }
 
 // Aborts with a message when the full lookup of the name at the slot's text does not

@@ -119,29 +119,38 @@ template <bool braces>
 // A product level: operands joined by * and /, left to right as parse_term
 // joins them. Powers, transposes and the dotted and backslash operators end the
 // shortcut.
+// What a character after an operand means at the product level: one look in a
+// table instead of a test for each operator.
+enum term_char : unsigned char { TERM_END, TERM_TIMES, TERM_DIVIDE, TERM_DECLINED };
+struct term_char_table {
+    term_char of[256];
+};
+constexpr term_char_table make_term_chars() {
+    term_char_table t{};
+    t.of[static_cast<unsigned char>('*')] = TERM_TIMES;
+    t.of[static_cast<unsigned char>('/')] = TERM_DIVIDE;
+    t.of[static_cast<unsigned char>('^')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('\'')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('.')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('\\')] = TERM_DECLINED;
+    return t;
+}
+constexpr term_char_table term_chars = make_term_chars();
+
 template <bool braces>
 [[gnu::always_inline]] inline operand_result scalar_term(const char *&s, double *x, int *operators) {
     operand_result r = scalar_operand<braces>(s, x);
     if (r != OPERAND_VALUE) return r;
     for (;;) {
-        char c = *s;
-        if (c == '*' && s[1] != '*') {
-            s++;
-            double y;
-            r = scalar_operand<braces>(s, &y);
-            if (r != OPERAND_VALUE) return r;
-            *x = *x * y;
-        } else if (c == '/') {
-            s++;
-            double y;
-            r = scalar_operand<braces>(s, &y);
-            if (r != OPERAND_VALUE) return r;
-            *x = *x / y;
-        } else if (c == '*' || c == '^' || c == '\'' || c == '.' || c == '\\') {
-            return OPERAND_OTHER;
-        } else {
-            return OPERAND_VALUE;
-        }
+        term_char kind = term_chars.of[static_cast<unsigned char>(*s)];
+        if (kind == TERM_END) return OPERAND_VALUE;
+        if (kind == TERM_DECLINED || s[1] == '*') return OPERAND_OTHER;  // ** is the power
+        s++;
+        double y;
+        r = scalar_operand<braces>(s, &y);
+        if (r != OPERAND_VALUE) return r;
+        if (kind == TERM_TIMES) *x = *x * y;
+        else *x = *x / y;
         ++*operators;
     }
 }
