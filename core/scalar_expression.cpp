@@ -2,7 +2,6 @@
 // most loop bodies and conditions: sums and products of real scalar variables,
 // elements v{k} of real matrices and numbers of function text, with at most one
 // comparison, computed in doubles without pushing every operand.
-#include <cmath>
 #include <cstring>
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
@@ -43,8 +42,10 @@ struct element_read {
     s++;
     long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
     if (count == 0) return {OPERAND_OTHER, 0, s};
-    double d = std::trunc(position);
-    long k = d > static_cast<double>(count) ? count : !(d >= 1) ? 1 : static_cast<long>(d);
+    // Truncated and clamped as index_element does it, without the truncation: past
+    // the count it gives the count, below 1 (or NaN) 1, and between them the
+    // conversion truncates.
+    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
     skip_plain_blanks(s);
     return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
 }
@@ -213,16 +214,20 @@ double compare(scalar_compare how, double x, double y) {
 
 // Characters at which an operator of some level of the evaluator starts, or at
 // which a name takes arguments: where the shortcut cannot tell that the
-// expression has ended.
-bool may_continue(char c) {
-    switch (c) {
-    case '+': case '-': case '*': case '/': case '.': case '\\': case '^': case '\'': case ':':
-    case '<': case '>': case '=': case '!': case '~': case '|': case '_': case '&':
-    case '(': case '[': case '{':
-        return true;
-    }
-    return false;
+// expression has ended. The comparisons start with some of them. A table: every
+// expression the shortcut takes ends with a look at it.
+struct continuing_table {
+    bool at[256];
+};
+constexpr continuing_table make_continuing() {
+    continuing_table t{};
+    const char *chars = "+-*/.\\^':<>=!~|_&([{";
+    for (const char *c = chars; *c; c++) t.at[static_cast<unsigned char>(*c)] = true;
+    return t;
 }
+constexpr continuing_table continuing = make_continuing();
+
+inline bool may_continue(char c) { return continuing.at[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -233,7 +238,7 @@ bool evaluate_scalar_expression() {
     double x;
     int operators = 0;
     operand_result r = scalar_sum<true>(s, &x, &operators);
-    if (r == OPERAND_VALUE) {
+    if (r == OPERAND_VALUE && may_continue(*s)) {
         int length;
         scalar_compare how = comparison_at(s, &length);
         if (how != COMPARE_NONE) {
