@@ -57,13 +57,9 @@ extern unsigned long udf_text_version;
 // useglobal, the udf region changed, the area reset or restored. Places of
 // variables cached under one count stay valid while it stands.
 extern unsigned long frame_layout_version;
-// The running frame's serial number (core/name_cache.h) and the last one given:
-// after a change of the layout the frame runs under a new one.
-extern unsigned long frame_serial, frame_serials_given;
-inline void frame_layout_changed() {
-    frame_layout_version++;
-    frame_serial = ++frame_serials_given;
-}
+// Counts one such change, and gives the running frame a new serial number (see
+// core/name_cache.h).
+void frame_layout_changed();
 
 extern int error;             // global error code; 0 = no error
 extern int copy_submatrices;  // 1: indexing yields fresh values instead of views

@@ -7,6 +7,11 @@
 #include "session/session.h"
 
 unsigned long frame_serial, frame_serials_given;
+
+void frame_layout_changed() {
+    frame_layout_version++;
+    frame_serial = ++frame_serials_given;
+}
 bool name_cache_checked;
 name_place name_places[name_place_slots];
 

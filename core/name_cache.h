@@ -4,12 +4,14 @@
 #include <cstdint>
 #include "core/memory.h"
 
-// The running frame has a serial number (frame_serial, core/memory.h): a call's
-// frame takes one when it opens, the caller's frame takes its own back when the
-// call ends, and every change of the layout gives the running frame a new one (and
-// the callers' frames too, as their calls end). Names resolve alike in all frames
-// that run under one number, which is what the cached places rely on. The command
-// level starts as frame 0.
+// The running frame has a serial number: a call's frame takes one when it opens,
+// the caller's frame takes its own back when the call ends, and every change of
+// the layout (frame_layout_changed) gives the running frame a new one (and the
+// callers' frames too, as their calls end). Names resolve alike in all frames that
+// run under one number, which is what the cached places rely on. The command level
+// starts as frame 0.
+extern unsigned long frame_serial;
+extern unsigned long frame_serials_given;  // the last number given
 
 // With the area checker on, every place taken from the cache is checked against
 // the full lookup, and a difference ends the program.

@@ -91,7 +91,7 @@ static void make_global(const char *name) {
     push_reference(variable, name);
     if (error) return;
     endlocal = newram;
-    frame_layout_changed();  // the name may have been found in the command-level frame
+    frame_layout_changed();  // a new entry of the frame
 }
 
 void command_global() { each_listed_name(make_global); }
