@@ -22,18 +22,16 @@ unsigned long new_frame_serial(frame_shape &shape, char *start, char *end) {
     shape.serial = ++frame_serials_given;
     shape.bytes = end - start;
     shape.entries = 0;
+    long covered = 0;
     for (char *p = start; p < end; p = next_in_region(p, end)) {
         if (shape.entries == frame_shape_entries) {
             shape.serial = 0;  // too many to compare: never taken over
             break;
         }
-        header *h = entry(p);
-        shape.sizes[shape.entries] = h->size;
-        memcpy(shape.names[shape.entries], h->name, 16);
+        memcpy(shape.heads[shape.entries], p, sizeof shape.heads[0]);
+        covered += entry(p)->size;
         shape.entries++;
     }
-    long covered = 0;
-    for (int i = 0; i < shape.entries; i++) covered += shape.sizes[i];
     if (covered != shape.bytes) shape.serial = 0;  // a broken chain, already reported
     return frame_serials_given;
 }

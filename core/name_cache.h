@@ -29,8 +29,7 @@ struct frame_shape {
     unsigned long layout, serial;  // serial 0: never taken over
     long bytes;
     int entries;
-    int32_t sizes[frame_shape_entries];
-    uint64_t names[frame_shape_entries][2];
+    uint64_t heads[frame_shape_entries][3];  // the first 24 bytes of each header: size, name, hash
 };
 const int frame_shape_slots = 8;
 extern frame_shape frame_shapes[frame_shape_slots];
@@ -46,15 +45,16 @@ inline unsigned long open_frame_serial(char *start, char *end) {
     frame_shape &shape = frame_shapes[mix & (frame_shape_slots - 1)];
     if (shape.layout != frame_layout_version || shape.bytes != bytes || shape.serial == 0)
         return new_frame_serial(shape, start, end);
-    // Steps by the sizes of the shape: where they differ the comparison stops.
+    // Steps by sizes that are the shape's: where they differ the comparison stops.
     char *p = start;
-    for (int i = 0; i < shape.entries; i++) {
-        header *h = entry(p);
-        uint64_t name[2];
-        memcpy(name, h->name, 16);
-        if (h->size != shape.sizes[i] || name[0] != shape.names[i][0] || name[1] != shape.names[i][1])
-            return new_frame_serial(shape, start, end);
-        p += shape.sizes[i];
+    const uint64_t *want = shape.heads[0];
+    for (int n = shape.entries; n > 0; n--, want += 3) {
+        uint64_t a, b, c;
+        memcpy(&a, p, 8);
+        memcpy(&b, p + 8, 8);
+        memcpy(&c, p + 16, 8);
+        if ((a ^ want[0]) | (b ^ want[1]) | (c ^ want[2])) return new_frame_serial(shape, start, end);
+        p += entry(p)->size;
     }
     return shape.serial;
 }
