@@ -42,9 +42,9 @@ struct element_read {
     s++;
     long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
     if (count == 0) return {OPERAND_OTHER, 0, s};
-    // Truncated and clamped as index_element does it, without the truncation: past
-    // the count it gives the count, below 1 (or NaN) 1, and between them the
-    // conversion truncates.
+    // The position index_element takes: the count above it, 1 below 1 (and for
+    // NaN), and in between the conversion truncates. Truncating first would not
+    // change which of the three applies.
     long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
     skip_plain_blanks(s);
     return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
@@ -117,9 +117,6 @@ template <bool braces>
     return OPERAND_VALUE;
 }
 
-// A product level: operands joined by * and /, left to right as parse_term
-// joins them. Powers, transposes and the dotted and backslash operators end the
-// shortcut.
 // What a character after an operand means at the product level: one look in a
 // table instead of a test for each operator.
 enum term_char : unsigned char { TERM_END, TERM_TIMES, TERM_DIVIDE, TERM_DECLINED };
@@ -138,6 +135,9 @@ constexpr term_char_table make_term_chars() {
 }
 constexpr term_char_table term_chars = make_term_chars();
 
+// A product level: operands joined by * and /, left to right as parse_term
+// joins them. Powers, transposes and the dotted and backslash operators end the
+// shortcut.
 template <bool braces>
 [[gnu::always_inline]] inline operand_result scalar_term(const char *&s, double *x, int *operators) {
     operand_result r = scalar_operand<braces>(s, x);
