@@ -9,6 +9,8 @@ header *parse_expression();
 header *parse_values();
 // The same for an element of a matrix literal.
 header *parse_element_values();
+// The same for the values after return.
+header *parse_returned_values();
 // The list after "(" or "[" up to and including the closing bracket; returns the
 // number of positional arguments and stores the number written before a ";".
 int parse_arguments(int *before_semicolon);

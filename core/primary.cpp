@@ -135,6 +135,7 @@ static int32_t scan_plain_name(char *name) {
 // A name and what follows it. Returns false when no transpose or power may follow.
 static bool parse_name(header *p) {
     char name[16];
+    const char *name_text = scan_pos;
     int32_t hash = scan_plain_name(name);
     if (error) return false;
     char *after_name = scan_pos;
@@ -171,7 +172,7 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        header *udf = find_udf(name);
+        header *udf = find_udf_at(name_text, name);
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
             return true;

@@ -28,6 +28,8 @@ udf_parameter *next_parameter(udf_parameter *p) {
     return reinterpret_cast<udf_parameter *>(after);
 }
 
+udf_lookup udf_lookups[udf_lookup_slots];
+
 header *find_udf(const char *name) {
     int32_t hash = name_hash(name);
     for (char *p = ramstart; p < udftop; p = next_in_region(p, udftop)) {

@@ -29,6 +29,32 @@ inline header *parameter_default(udf_parameter *p) { return reinterpret_cast<hea
 udf_parameter *next_parameter(udf_parameter *p);
 
 header *find_udf(const char *name);
+// The lookups of udf names at places in udf bodies, found or not, under the
+// udf_text_version they were made in: the text of a body and the udfs it may
+// call change only together with that count, so a call made again from the same
+// place (every pass of a loop, every level of a recursion) finds its udf without
+// walking the udf area. A slot holds one place and is taken over by the next
+// place that maps to it.
+struct udf_lookup {
+    const char *text;
+    unsigned long version;
+    header *udf;
+};
+const int udf_lookup_slots = 256;
+extern udf_lookup udf_lookups[udf_lookup_slots];
+inline udf_lookup &udf_lookup_slot(const char *text) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    return udf_lookups[(address ^ (address >> 8)) & (udf_lookup_slots - 1)];
+}
+// find_udf for the name that was read at text.
+inline header *find_udf_at(const char *text, const char *name) {
+    if (text < ramstart || text >= udftop) return find_udf(name);
+    udf_lookup &slot = udf_lookup_slot(text);
+    if (slot.text == text && slot.version == udf_text_version) return slot.udf;
+    header *udf = find_udf(name);
+    if (!error) slot = {text, udf_text_version, udf};
+    return udf;
+}
 // Calls udf with the n arguments from first up to newram, m of them before a ";".
 void call_udf(header *udf, header *first, int n, int m);
 // Runs the statements of a udf or do body from scan_pos until return, an error,

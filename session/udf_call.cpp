@@ -101,7 +101,7 @@ void bind_arguments(header *udf, header *first, int n, int k) {
 bool run_body(header *first, const char *name) {
     run_statements();
     if (run_state != 2) return false;
-    header *values = parse_values();
+    header *values = parse_returned_values();
     if (!error) {
         move_results(first, values);
         return false;
