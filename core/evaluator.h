@@ -51,3 +51,10 @@ inline bool nesting_too_deep() {
     if (&here >= stack_floor) return false;
     return nesting_too_deep_slowly();
 }
+// Whether the machine stack has room for one more level, as nesting_too_deep
+// answers it in the common case; false (nothing reported) when the full check
+// has to decide.
+inline bool nesting_has_room() {
+    char here;
+    return &here >= stack_floor;
+}

@@ -100,6 +100,10 @@ static inline bool lone_name_value(header *p) {
 template <bool try_shortcut, bool try_lone_name = false>
 static header *values_at() {
     header *p = entry(newram);
+    // The blank that function text keeps after the return command, before the
+    // first value: one blank before anything but a dot is all the blank skip
+    // would take.
+    if (try_lone_name && scan_pos[0] == ' ' && scan_pos[1] > ' ' && scan_pos[1] != '.') scan_pos++;
     skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
