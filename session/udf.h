@@ -18,15 +18,28 @@ const int udf_param_count_at = 36;
 const int udf_first_parameter_at = 40;
 const int max_call_depth = 400;
 
-int32_t udf_body_offset(header *udf);
-int32_t udf_param_count(header *udf);
+// Inline: every call reads them.
+inline int32_t udf_body_offset(header *udf) {
+    int32_t offset;
+    memcpy(&offset, reinterpret_cast<char *>(udf) + udf_body_offset_at, 4);
+    return offset;
+}
+inline int32_t udf_param_count(header *udf) {
+    int32_t count;
+    memcpy(&count, reinterpret_cast<char *>(udf) + udf_param_count_at, 4);
+    return count;
+}
 inline char *udf_body(header *udf) { return reinterpret_cast<char *>(udf) + udf_body_offset(udf); }
 inline udf_parameter *udf_first_parameter(header *udf) {
     return reinterpret_cast<udf_parameter *>(reinterpret_cast<char *>(udf) + udf_first_parameter_at);
 }
 // The default value behind a record that has one.
 inline header *parameter_default(udf_parameter *p) { return reinterpret_cast<header *>(p + 1); }
-udf_parameter *next_parameter(udf_parameter *p);
+inline udf_parameter *next_parameter(udf_parameter *p) {
+    char *after = reinterpret_cast<char *>(p + 1);
+    if (p->has_default) after += parameter_default(p)->size;
+    return reinterpret_cast<udf_parameter *>(after);
+}
 
 header *find_udf(const char *name);
 // The lookups of udf names at places in udf bodies, found or not, under the
