@@ -168,6 +168,9 @@ static int parse_argument_list(int *before_semicolon) {
     int n = 0;
     bool named = false;
     for (;;) {
+        // One blank before anything but a dot (the blank after a comma) is all
+        // the blank skip would take.
+        if (scan_pos[0] == ' ' && scan_pos[1] > ' ' && scan_pos[1] != '.') scan_pos++;
         skip_blanks();
         if (error) return n;
         if (*scan_pos == ')' || *scan_pos == ']') {
@@ -175,9 +178,10 @@ static int parse_argument_list(int *before_semicolon) {
             return n;
         }
         header *argument = entry(newram);
+        bool lone = false;  // one entry, and no "=" can follow
         if (*scan_pos == ',') {
             push_reference(nullptr, "");
-        } else if (lone_operand_argument()) {
+        } else if ((lone = lone_operand_argument())) {
             if (error) return n;
         } else {
             parse_expression();
@@ -186,7 +190,7 @@ static int parse_argument_list(int *before_semicolon) {
             if (error) return n;
         }
         if (error) return n;
-        if (scan_pos[0] == '=' && scan_pos[1] != '=') {
+        if (!lone && scan_pos[0] == '=' && scan_pos[1] != '=') {
             scan_pos++;
             header *value = parse_values();
             if (error || !keep_first_value(value)) return n;
@@ -198,7 +202,7 @@ static int parse_argument_list(int *before_semicolon) {
             report_error(2700, "Illegal parameter after named parameter!\n");
             return n;
         } else {
-            n += entries_between(argument);
+            n += lone ? 1 : entries_between(argument);
         }
         if (n > 19) {
             report_error(56, "To many arguments!\n");
