@@ -46,12 +46,13 @@ header *find_udf(const char *name);
 // udf_text_version they were made in: the text of a body and the udfs it may
 // call change only together with that count, so a call made again from the same
 // place (every pass of a loop, every level of a recursion) finds its udf without
-// walking the udf area. A slot holds one place and is taken over by the next
-// place that maps to it.
+// walking the udf area, and without reading the name again. A slot holds one
+// place and is taken over by the next place that maps to it.
 struct udf_lookup {
     const char *text;
     unsigned long version;
     header *udf;
+    int length;  // of the name in the text
 };
 const int udf_lookup_slots = 256;
 extern udf_lookup udf_lookups[udf_lookup_slots];
@@ -59,14 +60,23 @@ inline udf_lookup &udf_lookup_slot(const char *text) {
     uintptr_t address = reinterpret_cast<uintptr_t>(text);
     return udf_lookups[(address ^ (address >> 8)) & (udf_lookup_slots - 1)];
 }
-// find_udf for the name that was read at text.
-inline header *find_udf_at(const char *text, const char *name) {
+// find_udf for the name of the given length that was read at text.
+inline header *find_udf_at(const char *text, const char *name, int length) {
     if (text < ramstart || text >= udftop) return find_udf(name);
     udf_lookup &slot = udf_lookup_slot(text);
     if (slot.text == text && slot.version == udf_text_version) return slot.udf;
     header *udf = find_udf(name);
-    if (!error) slot = {text, udf_text_version, udf};
+    if (!error) slot = {text, udf_text_version, udf, length};
     return udf;
+}
+// The udf that find_udf_at found for the name at text under the current count,
+// and the length of the name, or null when there is none kept. Only places in
+// the udf area are ever kept.
+inline header *udf_known_at(const char *text, int *length) {
+    udf_lookup &slot = udf_lookup_slot(text);
+    if (slot.text != text || slot.version != udf_text_version) return nullptr;
+    *length = slot.length;
+    return slot.udf;
 }
 // Calls udf with the n arguments from first up to newram, m of them before a ";".
 void call_udf(header *udf, header *first, int n, int m);
