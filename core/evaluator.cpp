@@ -128,6 +128,11 @@ static void parse_or_operand(header *p) {
         return;
     }
     parse_primary();
+    if (error) return;
+    // After a lone operand (an argument, a value after return) a separator or
+    // bracket follows at once, where no operator of any level starts.
+    char c = *scan_pos;
+    if (c == ',' || c == ';' || c == ')' || c == 0) return;
     term_rest(p);
     sum_rest(p);
     if (error) return;
