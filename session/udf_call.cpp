@@ -150,7 +150,7 @@ static void take_return(int row) {
     error = 0;
     error_shown = 0;
     scan_pos += 5;
-    command_return();
+    run_state = 2;  // what the return command does in a body, where run_state is 1
     if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
     command_code = command_table[row].code;
     newram = endlocal;
