@@ -103,8 +103,9 @@ static header *values_at() {
     // The blank that function text keeps after the return command, before the
     // first value: one blank before anything but a dot is all the blank skip
     // would take.
-    if (try_lone_name && scan_pos[0] == ' ' && scan_pos[1] > ' ' && scan_pos[1] != '.') scan_pos++;
-    skip_blanks();
+    char *s = scan_pos;
+    if (try_lone_name && s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
+    else skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
     if (try_shortcut && plain_scalar_expression()) return p;
@@ -170,8 +171,9 @@ static int parse_argument_list(int *before_semicolon) {
     for (;;) {
         // One blank before anything but a dot (the blank after a comma) is all
         // the blank skip would take.
-        if (scan_pos[0] == ' ' && scan_pos[1] > ' ' && scan_pos[1] != '.') scan_pos++;
-        skip_blanks();
+        char *s = scan_pos;
+        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
+        else skip_blanks();
         if (error) return n;
         if (*scan_pos == ')' || *scan_pos == ']') {
             scan_pos++;
