@@ -135,12 +135,28 @@ static int32_t scan_plain_name(char *name) {
 // A name and what follows it. Returns false when no transpose or power may follow.
 static bool parse_name(header *p) {
     char name[16];
-    int32_t hash = scan_plain_name(name);
-    if (error) return false;
-    char *after_name = scan_pos;
-    skip_blanks();
-    if (error) return false;
-    char bracket = *scan_pos;
+    const char *name_text = scan_pos;
+    int32_t hash;
+    char *after_name;
+    char bracket;
+    int length;
+    header *known = udf_known_at(scan_pos, &length);
+    if (known && scan_pos[length] == '(') {
+        // A call of a udf found at this place before: the name and its hash are
+        // the udf's, and need not be read again.
+        memcpy(name, known->name, sizeof name);
+        hash = known->xor_hash;
+        scan_pos += length;
+        after_name = scan_pos;
+        bracket = '(';
+    } else {
+        hash = scan_plain_name(name);
+        if (error) return false;
+        after_name = scan_pos;
+        skip_blanks();
+        if (error) return false;
+        bracket = *scan_pos;
+    }
     if (bracket == '{') {
         scan_pos++;
         header *position = parse_expression();
@@ -171,7 +187,7 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        header *udf = find_udf(name);
+        header *udf = find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
             return true;
