@@ -321,6 +321,44 @@ end
 tic; s = bench(); e = toc;
 """,
      "<= 0.2"),
+    ("long branches", "3*10^5 passes of an if, elseif, else whose branches span lines",
+     """function bench()
+s=0; u=0;
+for i=1 to 300000
+  if i<100000
+    s=s+1; u=u+2;
+    s=s+3; u=u+4;
+  elseif i<200000
+    s=s+5; u=u+6;
+    s=s+7; u=u+8;
+  else
+    s=s+9; u=u+10;
+    s=s+11; u=u+12;
+  endif
+end
+return s+u
+endfunction
+t=time(); s=bench(); e=time()-t;
+""",
+     """function r = bench()
+  s = 0; u = 0;
+  for i = 1:300000
+    if i < 100000
+      s = s + 1; u = u + 2;
+      s = s + 3; u = u + 4;
+    elseif i < 200000
+      s = s + 5; u = u + 6;
+      s = s + 7; u = u + 8;
+    else
+      s = s + 9; u = u + 10;
+      s = s + 11; u = u + 12;
+    end
+  end
+  r = s + u;
+end
+tic; s = bench(); e = toc;
+""",
+     "<= 0.2"),
     ("vector index", "for 10^6 passes of s=s+v{i} in a function",
      """function bench(v)
 s=0;
@@ -430,6 +468,21 @@ t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
         else:
             s = s - 1
     return s
+t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
+""", "<= 1"),
+    "long branches": ("""def bench():
+    s = 0; u = 0
+    for i in range(1, 300001):
+        if i < 100000:
+            s = s + 1; u = u + 2
+            s = s + 3; u = u + 4
+        elif i < 200000:
+            s = s + 5; u = u + 6
+            s = s + 7; u = u + 8
+        else:
+            s = s + 9; u = u + 10
+            s = s + 11; u = u + 12
+    return s + u
 t = time.perf_counter(); s = bench(); e = time.perf_counter() - t
 """, "<= 1"),
     "vector index": ("""import random

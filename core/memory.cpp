@@ -208,10 +208,3 @@ header *move_result(header *dest, header *src) {
     newram = reinterpret_cast<char *>(dest) + size;
     return dest;
 }
-
-void move_results(header *dest, header *src) {
-    if (dest == src) return;
-    size_t bytes = static_cast<size_t>(newram - reinterpret_cast<char *>(src));
-    memmove(dest, src, bytes);
-    newram = reinterpret_cast<char *>(dest) + bytes;
-}

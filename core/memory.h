@@ -271,7 +271,20 @@ void make_interval(header *h);
 // --- moving results ----------------------------------------------------------
 
 header *move_result(header *dest, header *src);
-void move_results(header *dest, header *src);
+// Moves the entries from src up to newram down to dest. Inline, with the single
+// real (the most common result of a call) copied without the library's move.
+inline void move_results(header *dest, header *src) {
+    if (dest == src) return;
+    size_t bytes = static_cast<size_t>(newram - reinterpret_cast<char *>(src));
+    if (bytes == 40) {
+        char value[40];
+        memcpy(value, src, sizeof value);
+        memcpy(dest, value, sizeof value);
+    } else {
+        memmove(dest, src, bytes);
+    }
+    newram = reinterpret_cast<char *>(dest) + bytes;
+}
 
 // --- variables and udfs ------------------------------------------------------
 

@@ -149,12 +149,28 @@ static bool parse_name(header *p) {
         }
     }
     char name[16];
-    int32_t hash = scan_plain_name(name);
-    if (error) return false;
-    char *after_name = scan_pos;
-    skip_blanks();
-    if (error) return false;
-    char bracket = *scan_pos;
+    const char *name_text = scan_pos;
+    int32_t hash;
+    char *after_name;
+    char bracket;
+    int length;
+    header *known = udf_known_at(scan_pos, &length);
+    if (known && scan_pos[length] == '(') {
+        // A call of a udf found at this place before: the name and its hash are
+        // the udf's, and need not be read again.
+        memcpy(name, known->name, sizeof name);
+        hash = known->xor_hash;
+        scan_pos += length;
+        after_name = scan_pos;
+        bracket = '(';
+    } else {
+        hash = scan_plain_name(name);
+        if (error) return false;
+        after_name = scan_pos;
+        skip_blanks();
+        if (error) return false;
+        bracket = *scan_pos;
+    }
     if (bracket == '{') {
         scan_pos++;
         header *position = parse_expression();
@@ -185,15 +201,16 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        header *udf = find_udf(name);
+        header *udf = find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
             return true;
         }
     }
     // The arguments may have moved the frame: the cache is asked again.
-    int length = static_cast<int>(after_name - start);
-    header *variable = length <= 14 ? find_variable_at(start, name, length, hash) : find_variable_with_hash(name, hash);
+    int name_length = static_cast<int>(after_name - start);
+    header *variable = name_length <= 14 ? find_variable_at(start, name, name_length, hash)
+                                         : find_variable_with_hash(name, hash);
     if (bracket) {
         if (variable) {
             index_variable(n, variable, p);

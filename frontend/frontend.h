@@ -51,7 +51,19 @@ void graphics_flush();
 
 // Keyboard, time and mouse.
 int key_wait(int *code);
-int key_check_escape();
+// Set while the front end can read keys during a computation (a terminal or a
+// window, not a script on standard input).
+extern int keyboard_live;
+// The front end's look for Escape: an interruption counts as Escape, a kept key
+// is dropped.
+int key_look_for_escape();
+// Loops and function bodies ask after every pass or statement: without a live
+// keyboard, a pending interruption or a kept key the look finds nothing, and
+// is not made.
+inline int key_check_escape() {
+    if (!interrupt_pending && !keyboard_live && !pending_key) return 0;
+    return key_look_for_escape();
+}
 int key_poll();
 void wait_seconds(double seconds, int *key);
 double clock_seconds();

@@ -5,6 +5,9 @@
 
 static const front_end_services *active = &terminal_services;
 
+// Until a front end says otherwise, every look for Escape goes to it.
+int keyboard_live = 1;
+
 void front_end_select(const front_end_services *services) { active = services; }
 
 void text_write(const char *text) { active->text_write(text); }
@@ -20,7 +23,7 @@ void show_text_screen() { active->show_text_screen(); }
 void show_graphics_screen() { active->show_graphics_screen(); }
 void graphics_flush() { active->graphics_flush(); }
 int key_wait(int *code) { return active->key_wait(code); }
-int key_check_escape() { return active->key_check_escape(); }
+int key_look_for_escape() { return active->key_check_escape(); }
 int key_poll() { return active->key_poll(); }
 void wait_seconds(double seconds, int *key) { active->wait_seconds(seconds, key); }
 int key_input_ended() { return active->key_input_ended(); }

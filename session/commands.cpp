@@ -100,34 +100,22 @@ int command_index(const char *word) {
     return -1;
 }
 
+void command_not_available(int row) {
+    report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
+}
+
 int find_command() {
-    int row;
-    char *after;
-    if (*scan_pos == token_command) {
-        int32_t stored;
-        memcpy(&stored, scan_pos + 1, 4);
-        row = stored;
-        after = scan_pos + 5;
-        if (row < 0 || row >= command_count) {
-            report_error(1, "Unknown command in function text!\n");
-            return 1;
-        }
-    } else {
-        if (run_state != 0) return 0;
-        int length = 0;
-        while (length < 15 && is_letter(scan_pos[length])) length++;
-        if (length == 0 || is_letter(scan_pos[length])) return 0;
-        char word[16];
-        memcpy(word, scan_pos, static_cast<size_t>(length));
-        word[length] = 0;
-        row = command_index(word);
-        if (row < 0) return 0;
-        after = scan_pos + length;
-    }
-    scan_pos = after;
-    if (command_table[row].handler) command_table[row].handler();
-    else report_error(1, "The command %s is not available in this version!\n", command_table[row].name);
-    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
-    command_code = command_table[row].code;
+    if (*scan_pos == token_command) return run_command_token();
+    if (run_state != 0) return 0;
+    int length = 0;
+    while (length < 15 && is_letter(scan_pos[length])) length++;
+    if (length == 0 || is_letter(scan_pos[length])) return 0;
+    char word[16];
+    memcpy(word, scan_pos, static_cast<size_t>(length));
+    word[length] = 0;
+    int row = command_index(word);
+    if (row < 0) return 0;
+    scan_pos += length;
+    run_command_row(row);
     return 1;
 }

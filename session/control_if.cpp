@@ -11,9 +11,13 @@ static int condition_holds() {
     if (error) return 0;
     int holds = 0;
     if (reinterpret_cast<char *>(condition) < newram) {
-        header *value = resolve_value(condition);
-        if (error) return 0;
-        holds = is_true(value);
+        if (condition->type == T_REAL) {
+            holds = *real_data(condition) != 0;  // a comparison's value, plain already
+        } else {
+            header *value = resolve_value(condition);
+            if (error) return 0;
+            holds = is_true(value);
+        }
     }
     newram = reinterpret_cast<char *>(condition);
     return holds;

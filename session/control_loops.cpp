@@ -12,11 +12,27 @@
 
 namespace {
 
+// Where a loop met its end in an earlier pass, for the same text: the place the
+// statement started (blanks included) and the place after the end.
+struct loop_end {
+    const char *at;
+    char *after;
+    unsigned long version;
+};
+
 // The end of the loop as the next statement: what the statement step would do
-// with it, without going through it (end has no effect but its code).
-bool at_loop_end() {
+// with it, without going through it (end has no effect but its code). The blanks
+// before the statement are stepped over for the statement step too: loops run in
+// stored udf text only, where an error context shows the line, not a column.
+bool at_loop_end(loop_end *known) {
+    if (scan_pos == known->at && known->version == udf_text_version) {
+        scan_pos = known->after;
+        command_code = code_end;
+        return true;
+    }
+    const char *start = scan_pos;
+    skip_blank_characters();
     const char *p = scan_pos;
-    while (is_blank(*p)) p++;
     if (*p != token_command) return false;
     int32_t row;
     memcpy(&row, p + 1, 4);
@@ -25,20 +41,22 @@ bool at_loop_end() {
     if (*p == ';' || *p == ',') p++;
     scan_pos = const_cast<char *>(p);
     command_code = code_end;
+    *known = {start, scan_pos, udf_text_version};
     return true;
 }
 
 // The statements of one pass of a loop body. Returns code_end when the pass
 // reached the loop's end, 0 when the loop is over (break, return, error).
-int run_pass(const char *end_missing) {
+int run_pass(const char *end_missing, loop_end *known_end) {
     for (;;) {
         if (error) return 0;
         if (*scan_pos == token_end) {
             report_error(401, "%s", end_missing);
             return 0;
         }
-        if (at_loop_end()) return code_end;
+        if (at_loop_end(known_end)) return code_end;
         int code = do_statement();
+        if (run_state == 1 && code != code_return && code != code_break && code != code_end) continue;
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
             if (!error) report_error(401, "%s", end_missing);
@@ -192,7 +210,9 @@ void command_for() {
     }
     step_over_separator();
     char *body = scan_pos, *body_line = udf_line;
-    while (run_pass("End missing!\n") == code_end) {
+    const bool step_moves = step != 0;
+    loop_end known_end = {};
+    while (run_pass("End missing!\n", &known_end) == code_end) {
         counter = same_counter(counter, &counter_layout, name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
         double before = value;
@@ -202,7 +222,7 @@ void command_for() {
         // A step too small to change the counter (1e308 + 1) would repeat this
         // pass for ever. A step of 0 asks for that, as repeat does, and ends
         // with break or an interruption.
-        if (value == before && step != 0) break;
+        if (step_moves && value == before) break;
         if (!next_pass(body, body_line, "User interrupted!\n")) break;
     }
     remove_loop_variable(name);
@@ -227,7 +247,8 @@ void command_loop() {
         } else {
             step_over_separator();
             char *body = scan_pos, *body_line = udf_line;
-            while (run_pass("End missing in loop!\n") == code_end && loop_index < last) {
+            loop_end known_end = {};
+            while (run_pass("End missing in loop!\n", &known_end) == code_end && loop_index < last) {
                 loop_index++;
                 if (!next_pass(body, body_line, "User interrupted!\n")) break;
             }
@@ -246,7 +267,8 @@ void command_repeat() {
     step_over_separator();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
-    while (run_pass("End missing in repeat statement!\n") == code_end) {
+    loop_end known_end = {};
+    while (run_pass("End missing in repeat statement!\n", &known_end) == code_end) {
         if (!next_pass(body, body_line, "User interrupted\n")) break;
     }
 }

@@ -59,7 +59,6 @@ int do_statement();
 // Called after every statement at any level, when set (the fuzz target and tests
 // check the memory area there).
 extern void (*statement_done_hook)();
-int find_command();
 void do_assignment(header *first);
 void print_error_context(const char *position);
 // Rebuilds a stored udf line in source form; returns the start of the next line.
@@ -79,6 +78,31 @@ extern command command_table[command_count];
 void sort_commands();
 // Row of a command word in the sorted table, or -1.
 int command_index(const char *word);
+// Recognises and runs the command at scan_pos (a token, or at command level a
+// word); 0 when the statement is no command.
+int find_command();
+// Reports a row of the table whose command is not built in.
+void command_not_available(int row);
+// Runs the command of the table row; scan_pos stands after its word.
+inline void run_command_row(int row) {
+    if (command_table[row].handler) command_table[row].handler();
+    else command_not_available(row);
+    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    command_code = command_table[row].code;
+}
+// What find_command does for the command token at scan_pos, the way every
+// command of function text takes.
+inline int run_command_token() {
+    int32_t row;
+    memcpy(&row, scan_pos + 1, 4);
+    if (row < 0 || row >= command_count) {
+        report_error(1, "Unknown command in function text!\n");
+        return 1;
+    }
+    scan_pos += 5;
+    run_command_row(row);
+    return 1;
+}
 
 // --- input -------------------------------------------------------------------
 

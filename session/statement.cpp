@@ -88,35 +88,43 @@ int do_statement() {
     return code;
 }
 
+// A failed statement still makes a restore that was asked for earlier in it.
+static int fail_and_restore() {
+    fail_statement();
+    restore_finish();
+    return 0;
+}
+
 static int statement_step() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
-    find_statement_start();
-    if (quit_flag && !error) return 0;
-    if (error) {
-        fail_statement();
-        return 0;
-    }
-    if (*scan_pos == token_end) return 0;
-    // Inside function text every command is a token.
-    if ((*scan_pos == token_command || run_state == 0) && find_command()) {
+    // The common start, blanks on the same line, is stepped over here; line ends
+    // and continuations take the general way.
+    skip_blank_characters();
+    if (*scan_pos == 0 || (run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
+        find_statement_start();
+        if (quit_flag && !error) return 0;
         if (error) {
             fail_statement();
-            restore_finish();
             return 0;
         }
-        newram = endlocal;
-        restore_finish();  // a command may evaluate an expression that restores
-        return command_code;
+    }
+    char first_byte = *scan_pos;
+    if (first_byte == token_end) return 0;
+    // Inside function text every command is a token.
+    if (first_byte == token_command || run_state == 0) {
+        int found = first_byte == token_command ? run_command_token() : find_command();
+        if (found) {
+            if (error) return fail_and_restore();
+            newram = endlocal;
+            restore_finish();  // a command may evaluate an expression that restores
+            return command_code;
+        }
     }
     header *first = plain_assignment_target();
     if (!first) first = parse_expression();
-    if (error) {
-        fail_statement();
-        restore_finish();  // a restore earlier in the statement still happens
-        return 0;
-    }
+    if (error) return fail_and_restore();
     // The stack the value was computed on is gone: it is not printed.
     if (restore_finish()) return 0;
     if (reinterpret_cast<char *>(first) >= newram) {
@@ -152,7 +160,9 @@ static void shift_later_targets(header **targets, int from, int count, long disp
     }
 }
 
-static header *assign_all(header *first, header *values) {
+// Out of line: do_assignment, which tries the one real first, then saves no
+// registers for what only this needs.
+__attribute__((noinline)) static header *assign_all(header *first, header *values) {
     if (entry_end(first) == reinterpret_cast<char *>(values) && reinterpret_cast<char *>(values) < newram &&
         entry_end(values) == newram) {
         // One target and one value, the common case.
@@ -223,7 +233,8 @@ void do_assignment(header *first) {
         header *values = parse_values();
         copy_submatrices = 0;
         if (error) return;
-        result = assign_all(first, values);
+        result = assign_real_in_place(first, values);
+        if (!result) result = assign_all(first, values);
     } else {
         result = resolve_value(first);
     }

@@ -47,7 +47,9 @@ with open(sys.argv[1], "w") as f:
         f.write("forget deep%s\n" % name)
     f.write("y=6*7; y\n")
 PY
-"$orven" -t -s 16384 < "$work/statements.ov" > "$work/out" 2>&1
+# On a small machine stack the guard must stop the nesting long before the text
+# runs out, however little stack one level of the statement step takes.
+(ulimit -s 2048 && "$orven" -t -s 16384 < "$work/statements.ov" > "$work/out" 2>&1)
 status=$?
 if [ $status != 0 ]; then echo "statements: exit status $status"; failed=1; fi
 for name in r l f; do

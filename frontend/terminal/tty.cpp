@@ -131,6 +131,7 @@ void terminal_close() {
 void terminal_open() {
     tty_output_terminal = isatty(STDOUT_FILENO);
     tty_interactive = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &cooked_settings) == 0;
+    keyboard_live = tty_interactive;
     if (tty_interactive) {
         raw_settings = cooked_settings;
         raw_settings.c_lflag &= ~(ICANON | ECHO);  // ISIG stays: Ctrl-C and Ctrl-Z keep working

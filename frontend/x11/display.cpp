@@ -197,6 +197,7 @@ int x11_open(const startup_options *o) {
     sigaction(SIGINT, &action, nullptr);
     x11_keys_mapped();
     front_end_select(&x11_services);
+    keyboard_live = 1;
     XEvent event;
     XWindowEvent(x11.display, x11.window, ExposureMask, &event);  // the empty text screen appears
     x11_handle_window_event(&event);

@@ -339,4 +339,24 @@ TEST(TerminalBatchKeys, InterruptAndPendingKey) {
     EXPECT_EQ(pending_key, 0);
 }
 
+// A script on standard input gives no keyboard to look at while a loop runs, but
+// an interruption must still stop it and a kept key must still be dropped.
+TEST(TerminalBatchKeys, EscapeLookWithoutLiveKeyboard) {
+    int saved_live = keyboard_live;
+    keyboard_live = 0;
+    interrupt_pending = 0;
+    pending_key = 0;
+    EXPECT_EQ(key_check_escape(), 0);
+
+    interrupt_pending = 1;
+    EXPECT_EQ(key_check_escape(), key_escape);
+    EXPECT_EQ(interrupt_pending, 0);
+    EXPECT_EQ(key_check_escape(), 0);
+
+    pending_key = 'q';
+    EXPECT_EQ(key_check_escape(), 0);
+    EXPECT_EQ(pending_key, 0);
+    keyboard_live = saved_live;
+}
+
 }  // namespace
