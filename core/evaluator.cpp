@@ -57,6 +57,57 @@ static void range_rest(header *p);
 static void comparison_rest(header *p);
 static void and_rest(header *p);
 
+// The tails of the sum and term levels after their first operand p, inline
+// where an operand of || descends to its first primary at once: most operands
+// are one call or name, and the calls of every level cost more than their tests.
+[[gnu::always_inline]] static inline void term_rest(header *p) {
+    for (;;) {
+        if (error) return;
+        skip_blanks();
+        if (error) return;
+        const char *s = scan_pos;
+        char c = s[0];
+        if (c != '*' && c != '/' && c != '.' && c != '\\') return;
+        if (!value_pushed(p)) return;  // the left operand gave no value
+        if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
+            scan_pos += s[0] == '*' ? 1 : 2;
+            parse_primary();
+            if (!error) operator_multiply(p);
+        } else if (s[0] == '/' || (s[0] == '.' && s[1] == '/')) {
+            scan_pos += s[0] == '/' ? 1 : 2;
+            parse_primary();
+            if (!error) operator_divide(p);
+        } else if (s[0] == '.') {
+            scan_pos++;
+            header *right = parse_primary();
+            if (!error) matrix_product(p, right);
+        } else if (s[0] == '\\') {
+            if (!keep_first_value(p)) return;
+            scan_pos++;
+            parse_primary();
+            if (!error) solve_system(p);
+        } else {
+            return;
+        }
+    }
+}
+
+[[gnu::always_inline]] static inline void sum_rest(header *p) {
+    for (;;) {
+        if (error) return;
+        skip_blanks();
+        if (error) return;
+        char c = *scan_pos;
+        if (c != '+' && c != '-') return;
+        if (!value_pushed(p)) return;  // the left operand gave no value
+        scan_pos++;
+        parse_term();
+        if (error) return;
+        if (c == '+') operator_add(p);
+        else operator_subtract(p);
+    }
+}
+
 // Any operator of those levels starts with one of these characters.
 static bool looser_operator_at(char c) {
     switch (c) {
@@ -76,7 +127,14 @@ static void parse_or_operand(header *p) {
         parse_and();  // the prefixes of the comparison and range levels
         return;
     }
-    parse_sum();
+    parse_primary();
+    if (error) return;
+    // After a lone operand (an argument, a value after return) a separator or
+    // bracket follows at once, where no operator of any level starts.
+    char c = *scan_pos;
+    if (c == ',' || c == ';' || c == ')' || c == 0) return;
+    term_rest(p);
+    sum_rest(p);
     if (error) return;
     skip_blanks();
     if (error || !looser_operator_at(*scan_pos)) return;
@@ -216,50 +274,12 @@ static void range_rest(header *p) {
 
 header *parse_sum() {
     header *p = parse_term();
-    for (;;) {
-        if (error) return p;
-        skip_blanks();
-        if (error) return p;
-        char c = *scan_pos;
-        if (c != '+' && c != '-') return p;
-        if (!value_pushed(p)) return p;  // the left operand gave no value
-        scan_pos++;
-        parse_term();
-        if (error) return p;
-        if (c == '+') operator_add(p);
-        else operator_subtract(p);
-    }
+    sum_rest(p);
+    return p;
 }
 
 header *parse_term() {
     header *p = parse_primary();
-    for (;;) {
-        if (error) return p;
-        skip_blanks();
-        if (error) return p;
-        const char *s = scan_pos;
-        char c = s[0];
-        if (c != '*' && c != '/' && c != '.' && c != '\\') return p;
-        if (!value_pushed(p)) return p;  // the left operand gave no value
-        if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
-            scan_pos += s[0] == '*' ? 1 : 2;
-            parse_primary();
-            if (!error) operator_multiply(p);
-        } else if (s[0] == '/' || (s[0] == '.' && s[1] == '/')) {
-            scan_pos += s[0] == '/' ? 1 : 2;
-            parse_primary();
-            if (!error) operator_divide(p);
-        } else if (s[0] == '.') {
-            scan_pos++;
-            header *right = parse_primary();
-            if (!error) matrix_product(p, right);
-        } else if (s[0] == '\\') {
-            if (!keep_first_value(p)) return p;
-            scan_pos++;
-            parse_primary();
-            if (!error) solve_system(p);
-        } else {
-            return p;
-        }
-    }
+    term_rest(p);
+    return p;
 }

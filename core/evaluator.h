@@ -9,8 +9,8 @@ header *parse_expression();
 header *parse_values();
 // The same for an element of a matrix literal.
 header *parse_element_values();
-// parse_values past the blanks, where the scalar shortcut was not taken.
-header *parse_declined_values();
+// The same for the values after return.
+header *parse_returned_values();
 // The list after "(" or "[" up to and including the closing bracket; returns the
 // number of positional arguments and stores the number written before a ";".
 int parse_arguments(int *before_semicolon);
@@ -50,4 +50,11 @@ inline bool nesting_too_deep() {
     char here;
     if (&here >= stack_floor) return false;
     return nesting_too_deep_slowly();
+}
+// Whether the machine stack has room for one more level, as nesting_too_deep
+// answers it in the common case; false (nothing reported) when the full check
+// has to decide.
+inline bool nesting_has_room() {
+    char here;
+    return &here >= stack_floor;
 }

@@ -31,9 +31,11 @@ int memory_allocate(long bytes) {
 }
 
 unsigned long udf_text_version;
+unsigned long frame_layout_version;
 
 void memory_reset() {
     udf_text_version++;
+    frame_layout_changed();
     udftop = startlocal = endlocal = newram = ramstart;
     globalstart = startlocal;
     globalend = endlocal;
@@ -205,11 +207,4 @@ header *move_result(header *dest, header *src) {
     if (dest != src) memmove(dest, src, size);
     newram = reinterpret_cast<char *>(dest) + size;
     return dest;
-}
-
-void move_results(header *dest, header *src) {
-    if (dest == src) return;
-    size_t bytes = static_cast<size_t>(newram - reinterpret_cast<char *>(src));
-    memmove(dest, src, bytes);
-    newram = reinterpret_cast<char *>(dest) + bytes;
 }

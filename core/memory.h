@@ -52,6 +52,14 @@ extern char *globalstart, *globalend;
 // workspace restored, the area reset): text positions inside udf bodies cached
 // under one count stay valid while it stands.
 extern unsigned long udf_text_version;
+// Counts every change that can move or remove an entry of some frame or change
+// what a name resolves to: an entry created, cut or shifted, a frame emptied,
+// useglobal, the udf region changed, the area reset or restored. Places of
+// variables cached under one count stay valid while it stands.
+extern unsigned long frame_layout_version;
+// Counts one such change, and gives the running frame a new serial number (see
+// core/name_cache.h).
+void frame_layout_changed();
 
 extern int error;             // global error code; 0 = no error
 extern int copy_submatrices;  // 1: indexing yields fresh values instead of views
@@ -263,7 +271,20 @@ void make_interval(header *h);
 // --- moving results ----------------------------------------------------------
 
 header *move_result(header *dest, header *src);
-void move_results(header *dest, header *src);
+// Moves the entries from src up to newram down to dest. Inline, with the single
+// real (the most common result of a call) copied without the library's move.
+inline void move_results(header *dest, header *src) {
+    if (dest == src) return;
+    size_t bytes = static_cast<size_t>(newram - reinterpret_cast<char *>(src));
+    if (bytes == 40) {
+        char value[40];
+        memcpy(value, src, sizeof value);
+        memcpy(dest, value, sizeof value);
+    } else {
+        memmove(dest, src, bytes);
+    }
+    newram = reinterpret_cast<char *>(dest) + bytes;
+}
 
 // --- variables and udfs ------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "core/index.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "core/name_cache.h"
 #include "core/operators.h"
 #include "session/builtins.h"
 #include "session/session.h"
@@ -134,13 +135,42 @@ static int32_t scan_plain_name(char *name) {
 
 // A name and what follows it. Returns false when no transpose or power may follow.
 static bool parse_name(header *p) {
+    char *start = scan_pos;
+    int cached_length;
+    header *cached = cached_variable(start, &cached_length);
+    if (cached) {
+        // A bare name that the cache knows: what follows it decides, as below.
+        char *q = start + cached_length;
+        while (is_blank(*q)) q++;
+        if (*q != '{' && *q != '(' && *q != '[' && (q[0] != '.' || q[1] != '.')) {
+            scan_pos = q;
+            push_reference_to(cached);
+            return q == start + cached_length || *q != '\'';
+        }
+    }
     char name[16];
-    int32_t hash = scan_plain_name(name);
-    if (error) return false;
-    char *after_name = scan_pos;
-    skip_blanks();
-    if (error) return false;
-    char bracket = *scan_pos;
+    const char *name_text = scan_pos;
+    int32_t hash;
+    char *after_name;
+    char bracket;
+    int length;
+    header *known = udf_known_at(scan_pos, &length);
+    if (known && scan_pos[length] == '(') {
+        // A call of a udf found at this place before: the name and its hash are
+        // the udf's, and need not be read again.
+        memcpy(name, known->name, sizeof name);
+        hash = known->xor_hash;
+        scan_pos += length;
+        after_name = scan_pos;
+        bracket = '(';
+    } else {
+        hash = scan_plain_name(name);
+        if (error) return false;
+        after_name = scan_pos;
+        skip_blanks();
+        if (error) return false;
+        bracket = *scan_pos;
+    }
     if (bracket == '{') {
         scan_pos++;
         header *position = parse_expression();
@@ -171,13 +201,16 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        header *udf = find_udf(name);
+        header *udf = find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
             return true;
         }
     }
-    header *variable = find_variable_with_hash(name, hash);
+    // The arguments may have moved the frame: the cache is asked again.
+    int name_length = static_cast<int>(after_name - start);
+    header *variable = name_length <= 14 ? find_variable_at(start, name, name_length, hash)
+                                         : find_variable_with_hash(name, hash);
     if (bracket) {
         if (variable) {
             index_variable(n, variable, p);

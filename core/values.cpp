@@ -44,42 +44,80 @@ void resolve_last_in_place(header *h) {
     resolve_in_place(h);
 }
 
-// The values of the expression at p, the top of the stack, that the shortcut did
-// not take: a braced list, or the precedence levels and each value made plain.
-// Out of line, so that the shortcut's way saves no registers for it.
-__attribute__((noinline)) static header *general_values(header *p) {
-    if (*scan_pos == '{') return parse_braced_list(true);
-    parse_or();
+// Resolves every value from p up to newram.
+static inline void resolve_values(header *p) {
     for (header *h = p; !error && reinterpret_cast<char *>(h) < newram; h = entry(entry_end(h)))
         if (h->type != T_REAL) resolve_in_place(h);  // a real is plain already, the common case
+}
+
+// A value list that is a bare name and nothing more, as "return x;" has: the
+// precedence levels would push the reference to the variable of the name and
+// resolve it, which for a real variable gives a copy of the entry the reference
+// leads to. That copy is made here; any other variable (or no variable) leaves
+// the pushed reference to the resolution that parse_values makes of every value.
+// False, with nothing read, when the text is not a bare name ending the list.
+static inline bool lone_name_value(header *p) {
+    const char *s = scan_pos;
+    if (!is_letter(s[0])) return false;
+    char name[16];
+    int32_t hash = 0;
+    int n = 0;
+    for (; n < 15; n++) {
+        char c = s[n];
+        if (!is_letter(c) && !is_digit(c)) break;
+        name[n] = c;
+        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
+    char after = s[n];
+    if (n > 14 || (after != ';' && after != ',' && after != 0)) return false;
+    if (nesting_too_deep()) return true;
+    name[n] = 0;
+    scan_pos += n;
+    header *variable = find_variable_with_hash(name, hash);
+    if (!variable) {
+        push_reference(nullptr, name);
+        resolve_values(p);
+        return true;
+    }
+    header *value = follow_references(variable);
+    if (value->type != T_REAL) {
+        push_reference_to(variable);
+        resolve_values(p);
+        return true;
+    }
+    if (ramend - newram < 40) {
+        stack_overflow();
+        return true;
+    }
+    memcpy(newram, value, 40);
+    newram += 40;
+    return true;
+}
+
+// The work of parse_values; the elements of matrix literals, seldom plain scalar
+// sums, do not try the evaluator shortcut, which would cost its look at each.
+// The values of a return try the bare name as well, the most common of them.
+template <bool try_shortcut, bool try_lone_name = false>
+static header *values_at() {
+    header *p = entry(newram);
+    // The blank that function text keeps after the return command, before the
+    // first value: one blank before anything but a dot is all the blank skip
+    // would take.
+    char *s = scan_pos;
+    if (try_lone_name && s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
+    else skip_blanks();
+    if (error) return p;
+    if (*scan_pos == '{') return parse_braced_list(true);
+    if (try_shortcut && plain_scalar_expression()) return p;
+    if (try_lone_name && lone_name_value(p)) return p;
+    parse_or();
+    resolve_values(p);
     return p;
 }
 
-header *parse_declined_values() { return general_values(entry(newram)); }
-
-header *parse_values() {
-    header *p = entry(newram);
-    if (static_cast<unsigned char>(*scan_pos) <= '.') {
-        // The blank after a command word, before its values, is common: stepped
-        // over here, a continuation line taken the general way.
-        skip_blank_characters();
-        if (*scan_pos == '.') {
-            skip_blanks();
-            if (error) return p;
-        }
-    }
-    if (*scan_pos != '{' && plain_scalar_expression()) return p;
-    return general_values(p);
-}
-
-// The elements of matrix literals, seldom plain scalar sums, do not try the
-// evaluator shortcut, which would cost its look at each.
-header *parse_element_values() {
-    header *p = entry(newram);
-    skip_blanks();
-    if (error) return p;
-    return general_values(p);
-}
+header *parse_values() { return values_at<true>(); }
+header *parse_element_values() { return values_at<false>(); }
+header *parse_returned_values() { return values_at<true, true>(); }
 
 static int entries_between(header *first) {
     int n = 0;
@@ -87,20 +125,66 @@ static int entries_between(header *first) {
     return n;
 }
 
+// Whether c ends an argument at once, with no blank or operator between.
+static inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c == ']'; }
+
+// Most arguments are a bare name or a number of function text, which the
+// precedence levels would take through every one of them only to push what this
+// pushes: the reference to the variable of the name (or to no variable, when the
+// name is a builtin or udf that the binding resolves), or the number. False, with
+// nothing read, for every other argument.
+static inline bool lone_operand_argument() {
+    const char *s = scan_pos;
+    if (s[0] == token_number) {
+        if (!ends_argument(s[9])) return false;
+        if (nesting_too_deep()) return true;
+        double x;
+        memcpy(&x, s + 1, sizeof x);
+        scan_pos += 9;
+        push_unnamed_real(x);
+        return true;
+    }
+    if (!is_letter(s[0])) return false;
+    char name[16];
+    int32_t hash = 0;
+    int n = 0;
+    for (; n < 15; n++) {
+        char c = s[n];
+        if (!is_letter(c) && !is_digit(c)) break;
+        name[n] = c;
+        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
+    if (n > 14 || !ends_argument(s[n])) return false;
+    if (nesting_too_deep()) return true;
+    name[n] = 0;
+    scan_pos += n;
+    header *variable = find_variable_with_hash(name, hash);
+    if (variable) push_reference_to(variable);
+    else push_reference(nullptr, name);
+    return true;
+}
+
 // The body of parse_arguments; the caller restores the copy flag on every way out.
 static int parse_argument_list(int *before_semicolon) {
     int n = 0;
     bool named = false;
     for (;;) {
-        skip_blanks();
+        // One blank before anything but a dot (the blank after a comma) is all
+        // the blank skip would take.
+        char *s = scan_pos;
+        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
+        else skip_blanks();
         if (error) return n;
         if (*scan_pos == ')' || *scan_pos == ']') {
             scan_pos++;
             return n;
         }
         header *argument = entry(newram);
+        bool lone = false;  // one entry, and no "=" can follow
         if (*scan_pos == ',') {
             push_reference(nullptr, "");
+        } else if ((lone = lone_operand_argument())) {
+            if (error) return n;
         } else {
             parse_expression();
             if (error) return n;
@@ -108,7 +192,7 @@ static int parse_argument_list(int *before_semicolon) {
             if (error) return n;
         }
         if (error) return n;
-        if (scan_pos[0] == '=' && scan_pos[1] != '=') {
+        if (!lone && scan_pos[0] == '=' && scan_pos[1] != '=') {
             scan_pos++;
             header *value = parse_values();
             if (error || !keep_first_value(value)) return n;
@@ -120,7 +204,7 @@ static int parse_argument_list(int *before_semicolon) {
             report_error(2700, "Illegal parameter after named parameter!\n");
             return n;
         } else {
-            n += entries_between(argument);
+            n += lone ? 1 : entries_between(argument);
         }
         if (n > 19) {
             report_error(56, "To many arguments!\n");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/assign.h"
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "frontend/frontend.h"
 #include "session/print.h"
@@ -45,6 +46,15 @@ __attribute__((always_inline)) inline static header *plain_assignment_target();
 // going through every precedence level. Null for any other statement.
 static header *plain_assignment_target() {
     const char *p = scan_pos;
+    int cached_length;
+    header *cached = cached_variable(p, &cached_length);
+    if (cached && cached_length < 14) {
+        const char *q = p + cached_length;
+        while (is_blank(*q)) q++;
+        if (q[0] != '=' || q[1] == '=') return nullptr;
+        scan_pos = const_cast<char *>(q);
+        return push_reference_to(cached);
+    }
     char name[16] = {0};
     int32_t hash = 0;
     int length = 0;
@@ -59,7 +69,9 @@ static header *plain_assignment_target() {
     if (q[0] != '=' || q[1] == '=') return nullptr;
     scan_pos = const_cast<char *>(q);
     header *variable = find_variable_with_hash(name, hash);
-    return variable ? push_reference_to(variable) : push_reference(nullptr, name);
+    if (!variable) return push_reference(nullptr, name);
+    remember_variable(p, length, variable);
+    return push_reference_to(variable);
 }
 
 void (*statement_done_hook)();
@@ -137,7 +149,7 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
         return finish_real_in_place(variable);
     }
     copy_submatrices = 1;
-    parse_declined_values();
+    parse_element_values();  // the general value list, without a second look for the shortcut
     copy_submatrices = 0;
     if (error) return finish_assignment(nullptr);
     header *result = assign_real_in_place(target, values);

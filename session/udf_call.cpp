@@ -2,8 +2,10 @@
 // to the parameters, the new frame, running the body, and handing back results.
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/session.h"
+#include "session/store.h"
 #include "session/tracer.h"
 #include "session/udf.h"
 
@@ -101,7 +103,7 @@ void bind_arguments(header *udf, header *first, int n, int k) {
 bool run_body(header *first, const char *name) {
     run_statements();
     if (run_state != 2) return false;
-    header *values = parse_values();
+    header *values = parse_returned_values();
     if (!error) {
         move_results(first, values);
         return false;
@@ -113,8 +115,61 @@ bool run_body(header *first, const char *name) {
 
 }  // namespace
 
+// The statement step begins by stepping over blanks and the ends of stored
+// lines. In function text, with no line traced, this does the same up to the
+// next statement and gives the row of the command table when that is the stored
+// return command, or -1 with scan_pos at the blanks before any other statement.
+// -2 when the body ran off its end, after what the statement step does then.
+static int return_row_ahead() {
+    for (;;) {
+        char *s = scan_pos;
+        while (*s == ' ' || *s == '\t') s++;
+        if (*s == token_command) {
+            int32_t row;
+            memcpy(&row, s + 1, 4);
+            if (row < 0 || row >= command_count || command_table[row].handler != command_return) return -1;
+            scan_pos = s;
+            return row;
+        }
+        if (*s != 0 || trace_mode > 0 || s < ramstart || s >= udftop) return -1;
+        quit_flag = 0;
+        error_shown = 0;
+        scan_pos = s;
+        next_line();
+        if (run_state != 1) {
+            if (statement_done_hook) statement_done_hook();
+            return -2;
+        }
+    }
+}
+
+// The return statement ends nearly every body; it is taken here as the
+// statement step takes a command, without the step's dispatch through the
+// command table.
+static void take_return(int row) {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    scan_pos += 5;
+    run_state = 2;  // what the return command does in a body, where run_state is 1
+    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    command_code = command_table[row].code;
+    newram = endlocal;
+    restore_finish();
+    if (statement_done_hook) statement_done_hook();
+}
+
 void run_statements() {
     while (run_state == 1 && !error) {
+        // Where the stack is short the statement step reports it.
+        if (nesting_has_room()) {
+            int row = return_row_ahead();
+            if (row == -2) return;
+            if (row >= 0) {
+                take_return(row);
+                return;
+            }
+        }
         do_statement();
         if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
@@ -147,6 +202,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frames[outer_frame_count++] = {startlocal, endlocal};
     udf_frames++;
     call_state saved = save_call_state();
+    caller_frame caller = open_frame(reinterpret_cast<char *>(first), newram);
     arg_total = n;
     arg_named = m;
     scan_pos = udf_line = udf_body(udf);
@@ -176,6 +232,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
+    close_frame(caller);
     current_udf = saved.current_udf;
     loop_index = saved.loop_index;
     epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;
