@@ -18,6 +18,7 @@ struct loop_end {
     const char *at;
     char *after;
     unsigned long version;
+    const char *missing;  // the message when the body has no end
 };
 
 // The end of the loop as the next statement: what the statement step would do
@@ -41,19 +42,21 @@ bool at_loop_end(loop_end *known) {
     if (*p == ';' || *p == ',') p++;
     scan_pos = const_cast<char *>(p);
     command_code = code_end;
-    *known = {start, scan_pos, udf_text_version};
+    known->at = start;
+    known->after = scan_pos;
+    known->version = udf_text_version;
     return true;
 }
 
 // The statements of one pass of a loop body. Returns code_end when the pass
 // reached the loop's end, 0 when the loop is over (break, return, error).
-int run_pass(const char *end_missing, loop_end *known_end) {
+int run_pass(loop_end *known_end) {
     // Within the pass a statement's error ends it below; an error can stand here
     // only when the statement that ended the last pass failed after its end.
     if (error) return 0;
     for (;;) {
         if (*scan_pos == token_end) {
-            report_error(401, "%s", end_missing);
+            report_error(401, "%s", known_end->missing);
             return 0;
         }
         if (at_loop_end(known_end)) return code_end;
@@ -70,7 +73,7 @@ int run_pass(const char *end_missing, loop_end *known_end) {
         }
         if (run_state == 0) {
             // The body ran into the end of the udf: the loop has no end.
-            if (!error) report_error(401, "%s", end_missing);
+            if (!error) report_error(401, "%s", known_end->missing);
             run_state = 1;
         }
         return 0;
@@ -216,8 +219,8 @@ void command_for() {
     step_over_separator();
     char *body = scan_pos, *body_line = udf_line;
     const bool step_moves = step != 0;
-    loop_end known_end = {};
-    while (run_pass("End missing!\n", &known_end) == code_end) {
+    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n"};
+    while (run_pass(&known_end) == code_end) {
         counter = same_counter(counter, &counter_layout, name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
         double before = value;
@@ -252,8 +255,8 @@ void command_loop() {
         } else {
             step_over_separator();
             char *body = scan_pos, *body_line = udf_line;
-            loop_end known_end = {};
-            while (run_pass("End missing in loop!\n", &known_end) == code_end && loop_index < last) {
+            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n"};
+            while (run_pass(&known_end) == code_end && loop_index < last) {
                 loop_index++;
                 if (!next_pass(body, body_line, "User interrupted!\n")) break;
             }
@@ -272,8 +275,8 @@ void command_repeat() {
     step_over_separator();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
-    loop_end known_end = {};
-    while (run_pass("End missing in repeat statement!\n", &known_end) == code_end) {
+    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n"};
+    while (run_pass(&known_end) == code_end) {
         if (!next_pass(body, body_line, "User interrupted\n")) break;
     }
 }
