@@ -90,10 +90,12 @@ bool next_pass(char *body, char *body_line, const char *interrupted) {
     return false;
 }
 
-// Steps over one ";" or "," after a loop head.
-void step_over_separator() {
+// Steps over one ";" or "," after a loop head, and over the blanks before the
+// first statement of the body, which every pass would step over again.
+void step_to_body() {
     skip_blanks();
     if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    skip_blank_characters();
 }
 
 // A real value for a loop head; the value is dropped again.
@@ -216,7 +218,7 @@ void command_for() {
         remove_variable(name);
         return;
     }
-    step_over_separator();
+    step_to_body();
     char *body = scan_pos, *body_line = udf_line;
     const bool step_moves = step != 0;
     loop_end known_end = {nullptr, nullptr, 0, "End missing!\n"};
@@ -253,7 +255,7 @@ void command_loop() {
         if (loop_index > last) {
             skip_to_end();
         } else {
-            step_over_separator();
+            step_to_body();
             char *body = scan_pos, *body_line = udf_line;
             loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n"};
             while (run_pass(&known_end) == code_end && loop_index < last) {
@@ -272,7 +274,7 @@ void command_repeat() {
         report_error(57, "Repeat only allowed in functions!\n");
         return;
     }
-    step_over_separator();
+    step_to_body();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
     loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n"};
