@@ -25,12 +25,8 @@ struct loop_end {
 // with it, without going through it (end has no effect but its code). The blanks
 // before the statement are stepped over for the statement step too: loops run in
 // stored udf text only, where an error context shows the line, not a column.
+// Where the end was met before, the caller takes it without this look.
 bool at_loop_end(loop_end *known) {
-    if (scan_pos == known->at && known->version == udf_text_version) {
-        scan_pos = known->after;
-        command_code = code_end;
-        return true;
-    }
     const char *start = scan_pos;
     skip_blank_characters();
     const char *p = scan_pos;
@@ -55,6 +51,12 @@ int run_pass(loop_end *known_end) {
     // only when the statement that ended the last pass failed after its end.
     if (error) return 0;
     for (;;) {
+        // Where the end was met before it is there again: the same text.
+        if (scan_pos == known_end->at && known_end->version == udf_text_version) {
+            scan_pos = known_end->after;
+            command_code = code_end;
+            return code_end;
+        }
         if (*scan_pos == token_end) {
             report_error(401, "%s", known_end->missing);
             return 0;
