@@ -55,61 +55,40 @@ static inline void resolve_values(header *p) {
 // resolve it, which for a real variable gives a copy of the entry the reference
 // leads to. That copy is made here; any other variable (or no variable) leaves
 // the pushed reference to the resolution that parse_values makes of every value.
-// False, with nothing read, when the text is not a bare name ending the list.
-static inline bool lone_name_value(header *p) {
-    const char *s = scan_pos;
-    if (!is_letter(s[0])) return false;
-    char name[16];
-    int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
-    }
-    char after = s[n];
-    if (n > 14 || (after != ';' && after != ',' && after != 0)) return false;
-    if (nesting_too_deep()) return true;
+// The name of n characters at scan_pos has been read into name, with its hash.
+static inline void push_lone_name_value(header *p, char *name, int n, int32_t hash) {
+    if (nesting_too_deep()) return;
     name[n] = 0;
     scan_pos += n;
     header *variable = find_variable_with_hash(name, hash);
     if (!variable) {
         push_reference(nullptr, name);
         resolve_values(p);
-        return true;
+        return;
     }
     header *value = follow_references(variable);
     if (value->type != T_REAL) {
         push_reference_to(variable);
         resolve_values(p);
-        return true;
+        return;
     }
     if (ramend - newram < 40) {
         stack_overflow();
-        return true;
+        return;
     }
     memcpy(newram, value, 40);
     newram += 40;
-    return true;
 }
 
 // The work of parse_values; the elements of matrix literals, seldom plain scalar
 // sums, do not try the evaluator shortcut, which would cost its look at each.
-// The values of a return try the bare name as well, the most common of them.
-template <bool try_shortcut, bool try_lone_name = false>
+template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
-    // The blank that function text keeps after the return command, before the
-    // first value: one blank before anything but a dot is all the blank skip
-    // would take.
-    char *s = scan_pos;
-    if (try_lone_name && s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
-    else skip_blanks();
+    skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
     if (try_shortcut && plain_scalar_expression()) return p;
-    if (try_lone_name && lone_name_value(p)) return p;
     parse_or();
     resolve_values(p);
     return p;
@@ -117,7 +96,65 @@ static header *values_at() {
 
 header *parse_values() { return values_at<true>(); }
 header *parse_element_values() { return values_at<false>(); }
-header *parse_returned_values() { return values_at<true, true>(); }
+
+// The values of a return: most are a bare name, a call, or a sum of names and
+// numbers, which the one look at the name that starts them tells apart.
+header *parse_returned_values() {
+    header *p = entry(newram);
+    // The blank that function text keeps after the return command, before the
+    // first value: one blank before anything but a dot is all the blank skip
+    // would take.
+    char *s = scan_pos;
+    if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = ++s;
+    else {
+        skip_blanks();
+        if (error) return p;
+        s = scan_pos;
+    }
+    if (is_letter(s[0])) {
+        char name[16];
+        int32_t hash = 0;
+        int n = 0;
+        for (; n < 15; n++) {
+            char c = s[n];
+            if (!is_letter(c) && !is_digit(c)) break;
+            name[n] = c;
+            hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+        }
+        if (n <= 14) {
+            char after = s[n];
+            if (after == ';' || after == ',' || after == 0) {
+                push_lone_name_value(p, name, n, hash);
+                return p;
+            }
+            switch (after) {
+            case '(': case '[':
+                // A call or an index list, which the shortcut leaves alone.
+                parse_or();
+                resolve_values(p);
+                return p;
+            case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
+                // An operator right after the name: the shortcut's own look at
+                // the text would accept it.
+                declined_place &place = declined_slot(s);
+                if (place.text == s && place.skips > 0) {
+                    place.skips--;
+                } else if (evaluate_scalar_expression()) {
+                    return p;
+                }
+                parse_or();
+                resolve_values(p);
+                return p;
+            }
+            }
+        }
+    }
+    if (*s == '{') return parse_braced_list(true);
+    if (plain_scalar_expression()) return p;
+    parse_or();
+    resolve_values(p);
+    return p;
+}
 
 static int entries_between(header *first) {
     int n = 0;
@@ -179,12 +216,25 @@ static int parse_argument_list(int *before_semicolon) {
             scan_pos++;
             return n;
         }
+        if (lone_operand_argument()) {
+            // One entry, and no "=" can follow; the argument ends at a separator.
+            if (error) return n;
+            if (named) {
+                report_error(2700, "Illegal parameter after named parameter!\n");
+                return n;
+            }
+            if (++n > 19) {
+                report_error(56, "To many arguments!\n");
+                return n;
+            }
+            char c = *scan_pos++;
+            if (c == ')' || c == ']') return n;
+            if (c == ';') *before_semicolon = n;
+            continue;
+        }
         header *argument = entry(newram);
-        bool lone = false;  // one entry, and no "=" can follow
         if (*scan_pos == ',') {
             push_reference(nullptr, "");
-        } else if ((lone = lone_operand_argument())) {
-            if (error) return n;
         } else {
             parse_expression();
             if (error) return n;
@@ -192,7 +242,7 @@ static int parse_argument_list(int *before_semicolon) {
             if (error) return n;
         }
         if (error) return n;
-        if (!lone && scan_pos[0] == '=' && scan_pos[1] != '=') {
+        if (scan_pos[0] == '=' && scan_pos[1] != '=') {
             scan_pos++;
             header *value = parse_values();
             if (error || !keep_first_value(value)) return n;
@@ -204,7 +254,7 @@ static int parse_argument_list(int *before_semicolon) {
             report_error(2700, "Illegal parameter after named parameter!\n");
             return n;
         } else {
-            n += lone ? 1 : entries_between(argument);
+            n += entries_between(argument);
         }
         if (n > 19) {
             report_error(56, "To many arguments!\n");
