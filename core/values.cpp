@@ -165,23 +165,30 @@ static int entries_between(header *first) {
 // Whether c ends an argument at once, with no blank or operator between.
 static inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c == ']'; }
 
+// What the look at an argument's first operand found: nothing it takes, a
+// lone operand that a separator follows at once, or a scalar expression that
+// the evaluator shortcut computed (it ends where the shortcut stopped).
+enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
+
 // Most arguments are a bare name or a number of function text, which the
 // precedence levels would take through every one of them only to push what this
 // pushes: the reference to the variable of the name (or to no variable, when the
-// name is a builtin or udf that the binding resolves), or the number. False, with
-// nothing read, for every other argument.
-static inline bool lone_operand_argument() {
+// name is a builtin or udf that the binding resolves), or the number. A name
+// that an operator of the shortcut follows at once (n-1) goes to the shortcut
+// without its look at the text, which would read the name again. Nothing is
+// read for any other argument.
+static inline argument_shortcut lone_operand_argument() {
     const char *s = scan_pos;
     if (s[0] == token_number) {
-        if (!ends_argument(s[9])) return false;
-        if (nesting_too_deep()) return true;
+        if (!ends_argument(s[9])) return ARGUMENT_OTHER;
+        if (nesting_too_deep()) return ARGUMENT_LONE;
         double x;
         memcpy(&x, s + 1, sizeof x);
         scan_pos += 9;
         push_unnamed_real(x);
-        return true;
+        return ARGUMENT_LONE;
     }
-    if (!is_letter(s[0])) return false;
+    if (!is_letter(s[0])) return ARGUMENT_OTHER;
     char name[16];
     int32_t hash = 0;
     int n = 0;
@@ -191,14 +198,28 @@ static inline bool lone_operand_argument() {
         name[n] = c;
         hash ^= static_cast<int32_t>(static_cast<signed char>(c));
     }
-    if (n > 14 || !ends_argument(s[n])) return false;
-    if (nesting_too_deep()) return true;
+    if (n > 14) return ARGUMENT_OTHER;
+    if (!ends_argument(s[n])) {
+        switch (s[n]) {
+        case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
+            if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
+            declined_place &place = declined_slot(s);
+            if (place.text == s && place.skips > 0) {
+                place.skips--;
+                return ARGUMENT_OTHER;
+            }
+            return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
+        }
+        }
+        return ARGUMENT_OTHER;
+    }
+    if (nesting_too_deep()) return ARGUMENT_LONE;
     name[n] = 0;
     scan_pos += n;
     header *variable = find_variable_with_hash(name, hash);
     if (variable) push_reference_to(variable);
     else push_reference(nullptr, name);
-    return true;
+    return ARGUMENT_LONE;
 }
 
 // The body of parse_arguments; the caller restores the copy flag on every way out.
@@ -216,9 +237,13 @@ static int parse_argument_list(int *before_semicolon) {
             scan_pos++;
             return n;
         }
-        if (lone_operand_argument()) {
-            // One entry, and no "=" can follow; the argument ends at a separator.
+        if (argument_shortcut shortcut = lone_operand_argument()) {
+            // One entry, and no "=" can follow.
             if (error) return n;
+            if (shortcut == ARGUMENT_SCALAR) {
+                skip_blanks();  // a lone operand ends at its separator
+                if (error) return n;
+            }
             if (named) {
                 report_error(2700, "Illegal parameter after named parameter!\n");
                 return n;
@@ -227,9 +252,17 @@ static int parse_argument_list(int *before_semicolon) {
                 report_error(56, "To many arguments!\n");
                 return n;
             }
-            char c = *scan_pos++;
-            if (c == ')' || c == ']') return n;
+            char c = *scan_pos;
+            if (c == ')' || c == ']') {
+                scan_pos++;
+                return n;
+            }
             if (c == ';') *before_semicolon = n;
+            else if (c != ',') {
+                report_error(19, "Error in arguments!\n");
+                return n;
+            }
+            scan_pos++;
             continue;
         }
         header *argument = entry(newram);
