@@ -123,6 +123,8 @@ inline void bind_arguments(header *udf, header *first, int n, int k) {
 inline int return_row_ahead() {
     for (;;) {
         char *s = scan_pos;
+        // Stored lines keep one blank before a command's token.
+        if (*s == ' ') s++;
         while (*s == ' ' || *s == '\t') s++;
         if (*s == token_command) {
             int32_t row;
