@@ -230,13 +230,14 @@ static int parse_argument_list(int *before_semicolon) {
         // One blank before anything but a dot (the blank after a comma) is all
         // the blank skip would take.
         char *s = scan_pos;
-        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
-        else skip_blanks();
-        if (error) return n;
-        if (*scan_pos == ')' || *scan_pos == ']') {
-            scan_pos++;
-            return n;
+        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
+            scan_pos = s + 1;
+        } else {
+            skip_blanks();
+            if (error) return n;
         }
+        // Lone operands first: they are most arguments, and no closing bracket
+        // starts one.
         if (argument_shortcut shortcut = lone_operand_argument()) {
             // One entry, and no "=" can follow.
             if (error) return n;
@@ -264,6 +265,10 @@ static int parse_argument_list(int *before_semicolon) {
             }
             scan_pos++;
             continue;
+        }
+        if (*scan_pos == ')' || *scan_pos == ']') {
+            scan_pos++;
+            return n;
         }
         header *argument = entry(newram);
         if (*scan_pos == ',') {
