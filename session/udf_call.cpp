@@ -112,7 +112,17 @@ inline void bind_arguments(header *udf, header *first, int n, int k) {
         }
         if (own) parameter = next_parameter(parameter);
     }
-    if (k < p) bind_defaults(parameter, k, p);
+    if (k < p) {
+        // One missing parameter whose default is a real, the common case, is
+        // copied here.
+        header *value = parameter_default(parameter);
+        if (k + 1 == p && parameter->has_default && value->size == 40 && ramend - newram >= 40) {
+            memcpy(newram, value, 40);
+            newram += 40;
+        } else {
+            bind_defaults(parameter, k, p);
+        }
+    }
 }
 
 // The statement step begins by stepping over blanks and the ends of stored
