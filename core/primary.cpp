@@ -194,7 +194,11 @@ static bool parse_name(header *p) {
                           : find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
-            return true;
+            // Most calls are followed at once by a separator or an operator,
+            // where no transpose or power can start: the tests for them are
+            // left out then.
+            char c = *scan_pos;
+            return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
         }
     }
     header *variable = find_variable_with_hash(name, hash);
