@@ -13,6 +13,7 @@ static void shift_above(char *from, long shift) {
     if (shift == 0) return;
     memmove(from + shift, from, static_cast<size_t>(newram - from));
     newram += shift;
+    frame_layout_changed();
 }
 
 // name is a whole 16-byte name field.

@@ -31,9 +31,11 @@ int memory_allocate(long bytes) {
 }
 
 unsigned long udf_text_version;
+unsigned long frame_layout_version;
 
 void memory_reset() {
     udf_text_version++;
+    frame_layout_changed();
     udftop = startlocal = endlocal = newram = ramstart;
     globalstart = startlocal;
     globalend = endlocal;

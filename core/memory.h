@@ -52,6 +52,14 @@ extern char *globalstart, *globalend;
 // workspace restored, the area reset): text positions inside udf bodies cached
 // under one count stay valid while it stands.
 extern unsigned long udf_text_version;
+// Counts every change that can move or remove an entry of some frame or change
+// what a name resolves to: an entry created, cut or shifted, a frame emptied,
+// useglobal, the udf region changed, the area reset or restored. Places of
+// variables cached under one count stay valid while it stands.
+extern unsigned long frame_layout_version;
+// Counts one such change, and gives the running frame a new serial number (see
+// core/name_cache.h).
+void frame_layout_changed();
 
 extern int error;             // global error code; 0 = no error
 extern int copy_submatrices;  // 1: indexing yields fresh values instead of views

@@ -8,6 +8,7 @@
 #include "core/index.h"
 #include "core/interval.h"
 #include "core/matrix_ops.h"
+#include "core/name_cache.h"
 #include "core/operators.h"
 #include "session/builtins.h"
 #include "session/session.h"
@@ -134,6 +135,19 @@ static int32_t scan_plain_name(char *name) {
 
 // A name and what follows it. Returns false when no transpose or power may follow.
 static bool parse_name(header *p) {
+    char *start = scan_pos;
+    int cached_length;
+    header *cached = cached_variable(start, &cached_length);
+    if (cached) {
+        // A bare name that the cache knows: what follows it decides, as below.
+        char *q = start + cached_length;
+        while (is_blank(*q)) q++;
+        if (*q != '{' && *q != '(' && *q != '[' && (q[0] != '.' || q[1] != '.')) {
+            scan_pos = q;
+            push_reference_to(cached);
+            return q == start + cached_length || *q != '\'';
+        }
+    }
     char name[16];
     const char *name_text = scan_pos;
     int32_t hash;
@@ -201,7 +215,10 @@ static bool parse_name(header *p) {
             return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
         }
     }
-    header *variable = find_variable_with_hash(name, hash);
+    // The arguments may have moved the frame: the cache is asked again.
+    int name_length = static_cast<int>(after_name - start);
+    header *variable = name_length <= 14 ? find_variable_at(start, name, name_length, hash)
+                                         : find_variable_with_hash(name, hash);
     if (bracket) {
         if (variable) {
             index_variable(n, variable, p);

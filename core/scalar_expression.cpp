@@ -2,8 +2,8 @@
 // most loop bodies and conditions: sums and products of real scalar variables,
 // elements v{k} of real matrices and numbers of function text, with at most one
 // comparison, computed in doubles without pushing every operand.
-#include <cmath>
 #include <cstring>
+#include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "session/session.h"
 
@@ -42,10 +42,41 @@ struct element_read {
     s++;
     long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
     if (count == 0) return {OPERAND_OTHER, 0, s};
-    double d = std::trunc(position);
-    long k = d > static_cast<double>(count) ? count : !(d >= 1) ? 1 : static_cast<long>(d);
+    // The position index_element takes: the count above it, 1 below 1 (and for
+    // NaN), and in between the conversion truncates. Truncating first would not
+    // change which of the three applies.
+    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
     skip_plain_blanks(s);
     return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
+}
+
+// The variable named at s, found by the full lookup and remembered for the next
+// pass, with s stepped over the name and the blanks after it; OPERAND_OTHER for a
+// name too long, followed by what makes it no plain operand, or no variable. Out
+// of line: the cache answers in the passes that count.
+template <bool braces>
+[[gnu::noinline]] operand_result looked_up_operand(const char *&s, header **variable) {
+    // The name as the evaluator scans it: letters and digits, at most 14.
+    const char *start = s;
+    char name[16];
+    int32_t hash = 0;
+    int n = 0;
+    for (; n < 15; n++) {
+        char c = s[n];
+        if (!is_letter(c) && !is_digit(c)) break;
+        name[n] = c;
+        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
+    if (n > 14) return OPERAND_OTHER;
+    name[n] = 0;
+    s += n;
+    skip_plain_blanks(s);
+    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    *variable = find_variable_with_hash(name, hash);
+    if (error) return OPERAND_ERROR;
+    if (!*variable) return OPERAND_OTHER;
+    remember_variable(start, n, *variable);
+    return OPERAND_VALUE;
 }
 
 // A name of a variable holding a real, an element v{k} of a real matrix variable
@@ -64,24 +95,16 @@ template <bool braces>
         return OPERAND_VALUE;
     }
     if (!is_letter(*s)) return OPERAND_OTHER;
-    // The name as the evaluator scans it: letters and digits, at most 14.
-    char name[16];
-    int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+    int n;
+    header *variable = cached_variable(s, &n);
+    if (variable) {
+        s += n;
+        skip_plain_blanks(s);
+        if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    } else {
+        operand_result r = looked_up_operand<braces>(s, &variable);
+        if (r != OPERAND_VALUE) return r;
     }
-    if (n > 14) return OPERAND_OTHER;
-    name[n] = 0;
-    s += n;
-    skip_plain_blanks(s);
-    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
-    header *variable = find_variable_with_hash(name, hash);
-    if (error) return OPERAND_ERROR;
-    if (!variable) return OPERAND_OTHER;
     if (braces && *s == '{') {
         element_read element = braced_element(s, variable);
         s = element.s;
@@ -94,6 +117,24 @@ template <bool braces>
     return OPERAND_VALUE;
 }
 
+// What a character after an operand means at the product level: one look in a
+// table instead of a test for each operator.
+enum term_char : unsigned char { TERM_END, TERM_TIMES, TERM_DIVIDE, TERM_DECLINED };
+struct term_char_table {
+    term_char of[256];
+};
+constexpr term_char_table make_term_chars() {
+    term_char_table t{};
+    t.of[static_cast<unsigned char>('*')] = TERM_TIMES;
+    t.of[static_cast<unsigned char>('/')] = TERM_DIVIDE;
+    t.of[static_cast<unsigned char>('^')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('\'')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('.')] = TERM_DECLINED;
+    t.of[static_cast<unsigned char>('\\')] = TERM_DECLINED;
+    return t;
+}
+constexpr term_char_table term_chars = make_term_chars();
+
 // A product level: operands joined by * and /, left to right as parse_term
 // joins them. Powers, transposes and the dotted and backslash operators end the
 // shortcut.
@@ -102,24 +143,15 @@ template <bool braces>
     operand_result r = scalar_operand<braces>(s, x);
     if (r != OPERAND_VALUE) return r;
     for (;;) {
-        char c = *s;
-        if (c == '*' && s[1] != '*') {
-            s++;
-            double y;
-            r = scalar_operand<braces>(s, &y);
-            if (r != OPERAND_VALUE) return r;
-            *x = *x * y;
-        } else if (c == '/') {
-            s++;
-            double y;
-            r = scalar_operand<braces>(s, &y);
-            if (r != OPERAND_VALUE) return r;
-            *x = *x / y;
-        } else if (c == '*' || c == '^' || c == '\'' || c == '.' || c == '\\') {
-            return OPERAND_OTHER;
-        } else {
-            return OPERAND_VALUE;
-        }
+        term_char kind = term_chars.of[static_cast<unsigned char>(*s)];
+        if (kind == TERM_END) return OPERAND_VALUE;
+        if (kind == TERM_DECLINED || s[1] == '*') return OPERAND_OTHER;  // ** is the power
+        s++;
+        double y;
+        r = scalar_operand<braces>(s, &y);
+        if (r != OPERAND_VALUE) return r;
+        if (kind == TERM_TIMES) *x = *x * y;
+        else *x = *x / y;
         ++*operators;
     }
 }
@@ -182,16 +214,20 @@ double compare(scalar_compare how, double x, double y) {
 
 // Characters at which an operator of some level of the evaluator starts, or at
 // which a name takes arguments: where the shortcut cannot tell that the
-// expression has ended.
-bool may_continue(char c) {
-    switch (c) {
-    case '+': case '-': case '*': case '/': case '.': case '\\': case '^': case '\'': case ':':
-    case '<': case '>': case '=': case '!': case '~': case '|': case '_': case '&':
-    case '(': case '[': case '{':
-        return true;
-    }
-    return false;
+// expression has ended. The comparisons start with some of them. A table: every
+// expression the shortcut takes ends with a look at it.
+struct continuing_table {
+    bool at[256];
+};
+constexpr continuing_table make_continuing() {
+    continuing_table t{};
+    const char *chars = "+-*/.\\^':<>=!~|_&([{";
+    for (const char *c = chars; *c; c++) t.at[static_cast<unsigned char>(*c)] = true;
+    return t;
 }
+constexpr continuing_table continuing = make_continuing();
+
+inline bool may_continue(char c) { return continuing.at[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -202,7 +238,7 @@ bool evaluate_scalar_expression() {
     double x;
     int operators = 0;
     operand_result r = scalar_sum<true>(s, &x, &operators);
-    if (r == OPERAND_VALUE) {
+    if (r == OPERAND_VALUE && may_continue(*s)) {
         int length;
         scalar_compare how = comparison_at(s, &length);
         if (how != COMPARE_NONE) {

@@ -6,7 +6,10 @@
 #include "core/evaluator.h"
 #include "session/session.h"
 
-inline void skip_plain_blanks(const char *&s) {
+[[gnu::always_inline]] inline void skip_plain_blanks(const char *&s) {
+    // Mostly there is nothing to skip: one test sends every operator, letter and
+    // digit on (both blanks lie at or below ' ').
+    if (__builtin_expect(static_cast<unsigned char>(*s) > ' ', 1)) return;
     while (*s == ' ' || *s == '\t') s++;
 }
 

@@ -34,6 +34,7 @@ static long cut_entry(header *h) {
     char *end = entry_end(h);
     memmove(h, end, static_cast<size_t>(newram - end));
     newram -= size;
+    frame_layout_changed();
     return size;
 }
 
@@ -57,6 +58,7 @@ void remove_udf(const char *name) {
 
 void shift_bounds_above_udfs(long shift) {
     udf_text_version++;
+    frame_layout_changed();
     udftop += shift;
     startlocal += shift;
     endlocal += shift;
@@ -72,6 +74,7 @@ void clear_variables() {
     skip_blanks();
     if (*scan_pos == ';' || *scan_pos == ',' || *scan_pos == 0) {
         endlocal = startlocal;
+        frame_layout_changed();
         return;
     }
     for (;;) {

@@ -9,6 +9,7 @@
 #include <string>
 #include "core/entry_chain.h"
 #include "core/memory.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "frontend/options.h"
 #include "frontend/terminal/terminal.h"
@@ -78,7 +79,10 @@ int main(int argc, char **argv) {
     if (!window_open) terminal_open();
     load_help("help.txt");
     const char *check = getenv("ORVEN_CHECK_AREA");
-    if (check && *check && *check != '0') statement_done_hook = check_area_or_abort;
+    if (check && *check && *check != '0') {
+        statement_done_hook = check_area_or_abort;
+        name_cache_checked = true;
+    }
     main_loop(argc - options.first_file, argv + options.first_file);
     return 0;
 }

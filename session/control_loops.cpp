@@ -1,7 +1,10 @@
 // session/control_loops.cpp — the loops for, loop and repeat, which run their body
 // through the statement step, and the words end and break that they react to.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/control.h"
 #include "session/session.h"
@@ -120,6 +123,20 @@ header *frame_counter(const char *name, int32_t hash) {
     return nullptr;
 }
 
+// The counter found before, while no entry of any frame moved or vanished since
+// (the count at *layout); found again otherwise.
+header *same_counter(header *counter, unsigned long *layout, const char *name, int32_t hash) {
+    if (*layout == frame_layout_version) {
+        if (__builtin_expect(name_cache_checked, 0) && frame_counter(name, hash) != counter) {
+            fprintf(stderr, "loop counter %s: the frame moved under it\n", name);
+            abort();
+        }
+        return counter;
+    }
+    *layout = frame_layout_version;
+    return frame_counter(name, hash);
+}
+
 // After return the variable stays, as a plain real, until the return values are
 // evaluated; the frame ends right after. Otherwise the loop takes it away.
 void remove_loop_variable(const char *name) {
@@ -171,6 +188,7 @@ void command_for() {
     if (error) return;
     counter->flags = flag_loop_counter;
     endlocal = newram;
+    frame_layout_changed();
 
     double start, end, step;
     if (!for_head(&start, &end, &step)) {
@@ -180,6 +198,7 @@ void command_for() {
     newram = endlocal;
     int32_t hash = name_hash(name);
     counter = frame_counter(name, hash);
+    unsigned long counter_layout = frame_layout_version;
     if (counter) *real_data(counter) = start;
     int direction = step >= 0 ? 1 : -1;
     double last = end + epsilon * direction;  // rounding in the additions must not lose the last pass
@@ -194,7 +213,7 @@ void command_for() {
     const bool step_moves = step != 0;
     loop_end known_end = {};
     while (run_pass("End missing!\n", &known_end) == code_end) {
-        counter = frame_counter(name, hash);
+        counter = same_counter(counter, &counter_layout, name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
         double before = value;
         value += step;

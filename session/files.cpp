@@ -137,6 +137,7 @@ static void run_file(FILE *file, int notebook) {
         if (notebook) {
             globalstart = startlocal;
             globalend = endlocal;
+            frame_layout_changed();  // useglobal looks somewhere else now
         }
         do_statement();
         if (!error && load_file == file && key_check_escape() == key_escape) {

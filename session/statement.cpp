@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/assign.h"
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/print.h"
 #include "session/session.h"
@@ -41,6 +42,15 @@ static bool is_printable_value(int type) {
 // going through every precedence level. Null for any other statement.
 static header *plain_assignment_target() {
     const char *p = scan_pos;
+    int cached_length;
+    header *cached = cached_variable(p, &cached_length);
+    if (cached && cached_length < 14) {
+        const char *q = p + cached_length;
+        while (is_blank(*q)) q++;
+        if (q[0] != '=' || q[1] == '=') return nullptr;
+        scan_pos = const_cast<char *>(q);
+        return push_reference_to(cached);
+    }
     char name[16] = {0};
     int32_t hash = 0;
     int length = 0;
@@ -55,7 +65,9 @@ static header *plain_assignment_target() {
     if (q[0] != '=' || q[1] == '=') return nullptr;
     scan_pos = const_cast<char *>(q);
     header *variable = find_variable_with_hash(name, hash);
-    return variable ? push_reference_to(variable) : push_reference(nullptr, name);
+    if (!variable) return push_reference(nullptr, name);
+    remember_variable(p, length, variable);
+    return push_reference_to(variable);
 }
 
 void (*statement_done_hook)();

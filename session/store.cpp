@@ -216,6 +216,7 @@ int restore_pending_workspace() {
     pending_image = nullptr;
     udftop = startlocal = ramstart + pending_head.udf_end;
     udf_text_version++;
+    frame_layout_changed();
     endlocal = newram = ramstart + pending_head.frame_end;
     globalstart = startlocal;
     globalend = endlocal;

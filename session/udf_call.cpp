@@ -2,6 +2,7 @@
 // to the parameters, the new frame, running the body, and handing back results.
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -252,6 +253,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frames[frames] = {startlocal, endlocal};
     outer_frame_count = frames + 1;
     call_state saved = save_call_state();
+    caller_frame caller = open_frame(reinterpret_cast<char *>(first), newram);
     arg_total = n;
     arg_named = m;
     scan_pos = udf_line = udf_body(udf);
@@ -277,6 +279,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
+    close_frame(caller);
     current_udf = saved.current_udf;
     loop_index = saved.loop_index;
     epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;

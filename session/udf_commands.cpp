@@ -91,11 +91,15 @@ static void make_global(const char *name) {
     push_reference(variable, name);
     if (error) return;
     endlocal = newram;
+    frame_layout_changed();  // a new entry of the frame
 }
 
 void command_global() { each_listed_name(make_global); }
 
-void command_useglobal() { use_global = 1; }
+void command_useglobal() {
+    use_global = 1;
+    frame_layout_changed();  // names not in the frame may now be found
+}
 
 static void forget_function(const char *name) {
     if (!find_udf(name)) {

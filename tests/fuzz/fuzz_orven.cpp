@@ -46,6 +46,7 @@
 #include <unistd.h>
 #include "core/entry_chain.h"
 #include "core/memory.h"
+#include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "frontend/terminal/terminal.h"
 #include "graphics/metafile.h"
@@ -237,6 +238,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     signal(SIGINT, SIG_DFL);
     initial_formats = save_number_formats();
     statement_done_hook = check_area;
+    name_cache_checked = true;
     return 0;
 }
 
