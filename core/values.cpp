@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "session/session.h"
 
@@ -59,8 +60,9 @@ static inline void resolve_values(header *p) {
 static inline void push_lone_name_value(header *p, char *name, int n, int32_t hash) {
     if (nesting_too_deep()) return;
     name[n] = 0;
+    const char *text = scan_pos;
     scan_pos += n;
-    header *variable = find_variable_with_hash(name, hash);
+    header *variable = find_variable_at(text, name, n, hash);
     if (!variable) {
         push_reference(nullptr, name);
         resolve_values(p);
@@ -177,6 +179,23 @@ enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
 // that an operator of the shortcut follows at once (n-1) goes to the shortcut
 // without its look at the text, which would read the name again. Nothing is
 // read for any other argument.
+// The argument at s, a name of n characters that no separator follows: one
+// that an operator of the shortcut follows at once goes to the shortcut.
+static inline argument_shortcut scalar_argument(const char *s, int n) {
+    switch (s[n]) {
+    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
+        if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
+        declined_place &place = declined_slot(s);
+        if (place.text == s && place.skips > 0) {
+            place.skips--;
+            return ARGUMENT_OTHER;
+        }
+        return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
+    }
+    }
+    return ARGUMENT_OTHER;
+}
+
 static inline argument_shortcut lone_operand_argument() {
     const char *s = scan_pos;
     if (s[0] == token_number) {
@@ -189,34 +208,30 @@ static inline argument_shortcut lone_operand_argument() {
         return ARGUMENT_LONE;
     }
     if (!is_letter(s[0])) return ARGUMENT_OTHER;
+    int n;
+    header *variable = cached_variable(s, &n);
+    if (variable) {
+        // A name whose variable the frame keeps at a known place.
+        if (!ends_argument(s[n])) return scalar_argument(s, n);
+        if (nesting_too_deep()) return ARGUMENT_LONE;
+        scan_pos += n;
+        push_reference_to(variable);
+        return ARGUMENT_LONE;
+    }
     char name[16];
     int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
+    for (n = 0; n < 15; n++) {
         char c = s[n];
         if (!is_letter(c) && !is_digit(c)) break;
         name[n] = c;
         hash ^= static_cast<int32_t>(static_cast<signed char>(c));
     }
     if (n > 14) return ARGUMENT_OTHER;
-    if (!ends_argument(s[n])) {
-        switch (s[n]) {
-        case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
-            if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
-            declined_place &place = declined_slot(s);
-            if (place.text == s && place.skips > 0) {
-                place.skips--;
-                return ARGUMENT_OTHER;
-            }
-            return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
-        }
-        }
-        return ARGUMENT_OTHER;
-    }
+    if (!ends_argument(s[n])) return scalar_argument(s, n);
     if (nesting_too_deep()) return ARGUMENT_LONE;
     name[n] = 0;
     scan_pos += n;
-    header *variable = find_variable_with_hash(name, hash);
+    variable = find_variable_at(s, name, n, hash);
     if (variable) push_reference_to(variable);
     else push_reference(nullptr, name);
     return ARGUMENT_LONE;
