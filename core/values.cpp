@@ -107,7 +107,8 @@ header *parse_returned_values() {
     // first value: one blank before anything but a dot is all the blank skip
     // would take.
     char *s = scan_pos;
-    if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = ++s;
+    if (s[0] == ' ' && static_cast<unsigned char>(s[1]) > '.') scan_pos = ++s;  // most values start above the dot
+    else if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = ++s;
     else {
         skip_blanks();
         if (error) return p;

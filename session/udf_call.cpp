@@ -166,7 +166,7 @@ inline void take_return(int row) {
     error_shown = 0;
     char *s = scan_pos + 5;
     run_state = 2;  // what the return command does in a body, where run_state is 1
-    if (*s == ';' || *s == ',') s++;
+    if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
     scan_pos = s;
     command_code = command_table[row].code;
     newram = endlocal;
@@ -264,14 +264,18 @@ void call_udf(header *udf, header *first, int n, int m) {
     use_global = 0;
     running_macro = 0;
     epsilon = global_epsilon;
-    if (__builtin_expect(trace_mode > 0 || (udf->flags & flag_trace), 0)) trace_call(udf);
+    bool tracing = false;
+    if (__builtin_expect(trace_mode > 0 || (udf->flags & flag_trace), 0)) {
+        trace_call(udf);
+        tracing = trace_mode > 0;
+    }
 
     bool reported = false;
     int depth = call_depth + 1;
     call_depth = depth;
     if (depth > max_call_depth) report_error(1, "To many recursions!\n");
     else {
-        if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
+        if (tracing && *scan_pos != token_end) trace_line(scan_pos);
         reported = run_body(first, name);
     }
 
