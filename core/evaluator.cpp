@@ -43,8 +43,15 @@ header *parse_braced_list(bool plain_values) {
 
 header *parse_expression() {
     header *p = entry(newram);
-    skip_blanks();
-    if (error) return p;
+    // One blank before anything but a dot (the blank after a command word or a
+    // comma) is all the blank skip would take.
+    char *s = scan_pos;
+    if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
+        scan_pos = s + 1;
+    } else {
+        skip_blanks();
+        if (error) return p;
+    }
     if (*scan_pos == '{') return parse_braced_list(false);
     if (plain_scalar_expression()) return p;
     parse_or();
@@ -56,6 +63,26 @@ header *parse_expression() {
 static void range_rest(header *p);
 static void comparison_rest(header *p);
 static void and_rest(header *p);
+
+// The left operand at p and the right one after it, when both are plain reals
+// and nothing lies above them: what the operators of the sum and term levels
+// meet most, combined here as the operator would combine them (into an unnamed
+// real at p), without its dispatch. False, with nothing done, otherwise.
+[[gnu::always_inline]] static inline bool combine_plain_reals(header *p, char op) {
+    if (p->type != T_REAL) return false;
+    header *q = entry(entry_end(p));
+    if (reinterpret_cast<char *>(q) >= newram || q->type != T_REAL || entry_end(q) != newram) return false;
+    double x = *real_data(p), y = *real_data(q), r;
+    switch (op) {
+    case '+': r = x + y; break;
+    case '-': r = x - y; break;
+    case '*': r = x * y; break;
+    default: r = x / y; break;
+    }
+    write_unnamed_real(p, r);
+    newram = entry_end(p);
+    return true;
+}
 
 // The tails of the sum and term levels after their first operand p, inline
 // where an operand of || descends to its first primary at once: most operands
@@ -72,11 +99,11 @@ static void and_rest(header *p);
         if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
             scan_pos += s[0] == '*' ? 1 : 2;
             parse_primary();
-            if (!error) operator_multiply(p);
+            if (!error && !combine_plain_reals(p, '*')) operator_multiply(p);
         } else if (s[0] == '/' || (s[0] == '.' && s[1] == '/')) {
             scan_pos += s[0] == '/' ? 1 : 2;
             parse_primary();
-            if (!error) operator_divide(p);
+            if (!error && !combine_plain_reals(p, '/')) operator_divide(p);
         } else if (s[0] == '.') {
             scan_pos++;
             header *right = parse_primary();
@@ -103,6 +130,7 @@ static void and_rest(header *p);
         scan_pos++;
         parse_term();
         if (error) return;
+        if (combine_plain_reals(p, c)) continue;
         if (c == '+') operator_add(p);
         else operator_subtract(p);
     }
@@ -120,7 +148,7 @@ static bool looser_operator_at(char c) {
 // An operand of ||, the work of parse_and. An operand that starts with a sum
 // goes to parse_sum at once, and the looser levels take their turns after it:
 // most operands are a sum and nothing more, which the next character shows.
-static void parse_or_operand(header *p) {
+[[gnu::always_inline]] static inline void parse_or_operand(header *p) {
     skip_blanks();
     if (error) return;
     if (*scan_pos == '!' || *scan_pos == ':') {

@@ -155,6 +155,7 @@ static bool parse_name(header *p) {
     char bracket;
     int length;
     header *known = udf_known_at(scan_pos, &length);
+    unsigned long known_version = udf_text_version;
     if (known && scan_pos[length] == '(') {
         // A call of a udf found at this place before: the name and its hash are
         // the udf's, and need not be read again.
@@ -201,10 +202,17 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        header *udf = find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
+        // The udf known at this place stands unless the arguments changed the udf area.
+        header *udf = known && udf_text_version == known_version
+                          ? known
+                          : find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
-            return true;
+            // Most calls are followed at once by a separator or an operator,
+            // where no transpose or power can start: the tests for them are
+            // left out then.
+            char c = *scan_pos;
+            return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
         }
     }
     // The arguments may have moved the frame: the cache is asked again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "core/evaluator.h"
+#include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "session/session.h"
 
@@ -55,61 +56,41 @@ static inline void resolve_values(header *p) {
 // resolve it, which for a real variable gives a copy of the entry the reference
 // leads to. That copy is made here; any other variable (or no variable) leaves
 // the pushed reference to the resolution that parse_values makes of every value.
-// False, with nothing read, when the text is not a bare name ending the list.
-static inline bool lone_name_value(header *p) {
-    const char *s = scan_pos;
-    if (!is_letter(s[0])) return false;
-    char name[16];
-    int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
-    }
-    char after = s[n];
-    if (n > 14 || (after != ';' && after != ',' && after != 0)) return false;
-    if (nesting_too_deep()) return true;
+// The name of n characters at scan_pos has been read into name, with its hash.
+static inline void push_lone_name_value(header *p, char *name, int n, int32_t hash) {
+    if (nesting_too_deep()) return;
     name[n] = 0;
+    const char *text = scan_pos;
     scan_pos += n;
-    header *variable = find_variable_with_hash(name, hash);
+    header *variable = find_variable_at(text, name, n, hash);
     if (!variable) {
         push_reference(nullptr, name);
         resolve_values(p);
-        return true;
+        return;
     }
     header *value = follow_references(variable);
     if (value->type != T_REAL) {
         push_reference_to(variable);
         resolve_values(p);
-        return true;
+        return;
     }
     if (ramend - newram < 40) {
         stack_overflow();
-        return true;
+        return;
     }
     memcpy(newram, value, 40);
     newram += 40;
-    return true;
 }
 
 // The work of parse_values; the elements of matrix literals, seldom plain scalar
 // sums, do not try the evaluator shortcut, which would cost its look at each.
-// The values of a return try the bare name as well, the most common of them.
-template <bool try_shortcut, bool try_lone_name = false>
+template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
-    // The blank that function text keeps after the return command, before the
-    // first value: one blank before anything but a dot is all the blank skip
-    // would take.
-    char *s = scan_pos;
-    if (try_lone_name && s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
-    else skip_blanks();
+    skip_blanks();
     if (error) return p;
     if (*scan_pos == '{') return parse_braced_list(true);
     if (try_shortcut && plain_scalar_expression()) return p;
-    if (try_lone_name && lone_name_value(p)) return p;
     parse_or();
     resolve_values(p);
     return p;
@@ -117,7 +98,66 @@ static header *values_at() {
 
 header *parse_values() { return values_at<true>(); }
 header *parse_element_values() { return values_at<false>(); }
-header *parse_returned_values() { return values_at<true, true>(); }
+
+// The values of a return: most are a bare name, a call, or a sum of names and
+// numbers, which the one look at the name that starts them tells apart.
+header *parse_returned_values() {
+    header *p = entry(newram);
+    // The blank that function text keeps after the return command, before the
+    // first value: one blank before anything but a dot is all the blank skip
+    // would take.
+    char *s = scan_pos;
+    if (s[0] == ' ' && static_cast<unsigned char>(s[1]) > '.') scan_pos = ++s;  // most values start above the dot
+    else if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = ++s;
+    else {
+        skip_blanks();
+        if (error) return p;
+        s = scan_pos;
+    }
+    if (is_letter(s[0])) {
+        char name[16];
+        int32_t hash = 0;
+        int n = 0;
+        for (; n < 15; n++) {
+            char c = s[n];
+            if (!is_letter(c) && !is_digit(c)) break;
+            name[n] = c;
+            hash ^= static_cast<int32_t>(static_cast<signed char>(c));
+        }
+        if (n <= 14) {
+            char after = s[n];
+            if (after == ';' || after == ',' || after == 0) {
+                push_lone_name_value(p, name, n, hash);
+                return p;
+            }
+            switch (after) {
+            case '(': case '[':
+                // A call or an index list, which the shortcut leaves alone.
+                parse_or();
+                resolve_values(p);
+                return p;
+            case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
+                // An operator right after the name: the shortcut's own look at
+                // the text would accept it.
+                declined_place &place = declined_slot(s);
+                if (place.text == s && place.skips > 0) {
+                    place.skips--;
+                } else if (evaluate_scalar_expression()) {
+                    return p;
+                }
+                parse_or();
+                resolve_values(p);
+                return p;
+            }
+            }
+        }
+    }
+    if (*s == '{') return parse_braced_list(true);
+    if (plain_scalar_expression()) return p;
+    parse_or();
+    resolve_values(p);
+    return p;
+}
 
 static int entries_between(header *first) {
     int n = 0;
@@ -128,40 +168,74 @@ static int entries_between(header *first) {
 // Whether c ends an argument at once, with no blank or operator between.
 static inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c == ']'; }
 
+// What the look at an argument's first operand found: nothing it takes, a
+// lone operand that a separator follows at once, or a scalar expression that
+// the evaluator shortcut computed (it ends where the shortcut stopped).
+enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
+
 // Most arguments are a bare name or a number of function text, which the
 // precedence levels would take through every one of them only to push what this
 // pushes: the reference to the variable of the name (or to no variable, when the
-// name is a builtin or udf that the binding resolves), or the number. False, with
-// nothing read, for every other argument.
-static inline bool lone_operand_argument() {
+// name is a builtin or udf that the binding resolves), or the number. A name
+// that an operator of the shortcut follows at once (n-1) goes to the shortcut
+// without its look at the text, which would read the name again. Nothing is
+// read for any other argument.
+// The argument at s, a name of n characters that no separator follows: one
+// that an operator of the shortcut follows at once goes to the shortcut.
+static inline argument_shortcut scalar_argument(const char *s, int n) {
+    switch (s[n]) {
+    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
+        if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
+        declined_place &place = declined_slot(s);
+        if (place.text == s && place.skips > 0) {
+            place.skips--;
+            return ARGUMENT_OTHER;
+        }
+        return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
+    }
+    }
+    return ARGUMENT_OTHER;
+}
+
+static inline argument_shortcut lone_operand_argument() {
     const char *s = scan_pos;
     if (s[0] == token_number) {
-        if (!ends_argument(s[9])) return false;
-        if (nesting_too_deep()) return true;
+        if (!ends_argument(s[9])) return ARGUMENT_OTHER;
+        if (nesting_too_deep()) return ARGUMENT_LONE;
         double x;
         memcpy(&x, s + 1, sizeof x);
         scan_pos += 9;
         push_unnamed_real(x);
-        return true;
+        return ARGUMENT_LONE;
     }
-    if (!is_letter(s[0])) return false;
+    if (!is_letter(s[0])) return ARGUMENT_OTHER;
+    int n;
+    header *variable = cached_variable(s, &n);
+    if (variable) {
+        // A name whose variable the frame keeps at a known place.
+        if (!ends_argument(s[n])) return scalar_argument(s, n);
+        if (nesting_too_deep()) return ARGUMENT_LONE;
+        scan_pos += n;
+        push_reference_to(variable);
+        return ARGUMENT_LONE;
+    }
     char name[16];
     int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
+    for (n = 0; n < 15; n++) {
         char c = s[n];
         if (!is_letter(c) && !is_digit(c)) break;
         name[n] = c;
         hash ^= static_cast<int32_t>(static_cast<signed char>(c));
     }
-    if (n > 14 || !ends_argument(s[n])) return false;
-    if (nesting_too_deep()) return true;
+    if (n > 14) return ARGUMENT_OTHER;
+    if (!ends_argument(s[n])) return scalar_argument(s, n);
+    if (nesting_too_deep()) return ARGUMENT_LONE;
     name[n] = 0;
     scan_pos += n;
-    header *variable = find_variable_with_hash(name, hash);
+    variable = find_variable_at(s, name, n, hash);
     if (variable) push_reference_to(variable);
     else push_reference(nullptr, name);
-    return true;
+    return ARGUMENT_LONE;
 }
 
 // The body of parse_arguments; the caller restores the copy flag on every way out.
@@ -172,19 +246,49 @@ static int parse_argument_list(int *before_semicolon) {
         // One blank before anything but a dot (the blank after a comma) is all
         // the blank skip would take.
         char *s = scan_pos;
-        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = s + 1;
-        else skip_blanks();
-        if (error) return n;
+        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
+            scan_pos = s + 1;
+        } else {
+            skip_blanks();
+            if (error) return n;
+        }
+        // Lone operands first: they are most arguments, and no closing bracket
+        // starts one.
+        if (argument_shortcut shortcut = lone_operand_argument()) {
+            // One entry, and no "=" can follow.
+            if (error) return n;
+            if (shortcut == ARGUMENT_SCALAR) {
+                skip_blanks();  // a lone operand ends at its separator
+                if (error) return n;
+            }
+            if (named) {
+                report_error(2700, "Illegal parameter after named parameter!\n");
+                return n;
+            }
+            if (++n > 19) {
+                report_error(56, "To many arguments!\n");
+                return n;
+            }
+            char c = *scan_pos;
+            if (c == ')' || c == ']') {
+                scan_pos++;
+                return n;
+            }
+            if (c == ';') *before_semicolon = n;
+            else if (c != ',') {
+                report_error(19, "Error in arguments!\n");
+                return n;
+            }
+            scan_pos++;
+            continue;
+        }
         if (*scan_pos == ')' || *scan_pos == ']') {
             scan_pos++;
             return n;
         }
         header *argument = entry(newram);
-        bool lone = false;  // one entry, and no "=" can follow
         if (*scan_pos == ',') {
             push_reference(nullptr, "");
-        } else if ((lone = lone_operand_argument())) {
-            if (error) return n;
         } else {
             parse_expression();
             if (error) return n;
@@ -192,7 +296,7 @@ static int parse_argument_list(int *before_semicolon) {
             if (error) return n;
         }
         if (error) return n;
-        if (!lone && scan_pos[0] == '=' && scan_pos[1] != '=') {
+        if (scan_pos[0] == '=' && scan_pos[1] != '=') {
             scan_pos++;
             header *value = parse_values();
             if (error || !keep_first_value(value)) return n;
@@ -204,7 +308,7 @@ static int parse_argument_list(int *before_semicolon) {
             report_error(2700, "Illegal parameter after named parameter!\n");
             return n;
         } else {
-            n += lone ? 1 : entries_between(argument);
+            n += entries_between(argument);
         }
         if (n > 19) {
             report_error(56, "To many arguments!\n");

@@ -11,8 +11,6 @@
 
 namespace {
 
-int udf_frames;  // calls in progress, each with its own frame (do bodies have none)
-
 // Everything a call changes and gives back to its caller, on every way out.
 struct call_state {
     int run_state;
@@ -29,37 +27,71 @@ call_state save_call_state() {
             trace_mode, running_macro, epsilon, global_epsilon, startlocal, endlocal};
 }
 
+// The name and hash of "arg1" ... "arg20" for an argument beyond the parameters,
+// or no name at all.
+[[gnu::noinline]] void name_extra_argument(header *h, int position) {
+    memset(h->name, 0, sizeof h->name);
+    if (position < 20) {
+        strcpy(h->name, arg_names[position]);
+        h->xor_hash = arg_hashes[position];
+    } else {
+        h->xor_hash = 0;
+    }
+}
+
 // The parameter's name and hash, or those of "arg1" ... "arg20" beyond the parameters.
 // A copy of a loop counter taken as an argument is an ordinary value.
-void name_argument(header *h, const udf_parameter *parameter, int position) {
+inline void name_argument(header *h, const udf_parameter *parameter, int position) {
     if (parameter) {
         memcpy(h->name, parameter->name, sizeof h->name);
         h->xor_hash = parameter->hash;
     } else {
-        memset(h->name, 0, sizeof h->name);
-        if (position < 20) {
-            strcpy(h->name, arg_names[position]);
-            h->xor_hash = arg_hashes[position];
-        } else {
-            h->xor_hash = 0;
-        }
+        name_extra_argument(h, position);
     }
     h->flags &= ~flag_loop_counter;
 }
 
-void push_default(udf_parameter *parameter) {
+inline void push_default(udf_parameter *parameter) {
     header *value = parameter_default(parameter);
-    if (value->size > ramend - newram) {
+    long size = value->size;
+    if (size > ramend - newram) {
         stack_overflow();
         return;
     }
-    memcpy(newram, value, static_cast<size_t>(value->size));
-    newram += value->size;
+    if (size == 40) memcpy(newram, value, 40);  // a real, the common default, copied inline
+    else memcpy(newram, value, static_cast<size_t>(size));
+    newram += size;
+}
+
+// An argument that is a reference to no variable: an empty place in the list,
+// which takes the default, or a builtin or udf without arguments, which is
+// called now.
+[[gnu::noinline]] void bind_unresolved(header *argument, udf_parameter *own, int position) {
+    if (argument->name[0] == 0 && own && own->has_default) {
+        push_default(own);
+        return;
+    }
+    header *value = resolve_value(argument);
+    if (error) return;
+    name_argument(value, own, position);
+}
+
+// The parameters after the n given arguments take their defaults.
+[[gnu::noinline]] void bind_defaults(udf_parameter *parameter, int from, int p) {
+    for (int i = from; i < p; i++) {
+        if (!parameter->has_default) {
+            report_error(1, "Argument %s undefined.\n", parameter->name);
+            return;
+        }
+        push_default(parameter);
+        if (error) return;
+        parameter = next_parameter(parameter);
+    }
 }
 
 // Turns the n arguments at first (k of them bound to names) into the first
 // variables of the new frame; missing parameters take their defaults.
-void bind_arguments(header *udf, header *first, int n, int k) {
+inline void bind_arguments(header *udf, header *first, int n, int k) {
     int p = udf_param_count(udf);
     udf_parameter *parameter = udf_first_parameter(udf);
     char *next = reinterpret_cast<char *>(first);
@@ -73,61 +105,44 @@ void bind_arguments(header *udf, header *first, int n, int k) {
             continue;
         }
         udf_parameter *own = i < p ? parameter : nullptr;
-        if (argument->type == T_REFERENCE && !reference_target(argument)) {
-            if (argument->name[0] == 0 && own && own->has_default) {
-                push_default(own);  // an empty place in the argument list
-            } else {
-                header *value = resolve_value(argument);  // a builtin or udf without arguments
-                if (error) return;
-                name_argument(value, own, i);
-            }
+        if (__builtin_expect(argument->type == T_REFERENCE && !reference_target(argument), 0)) {
+            bind_unresolved(argument, own, i);
+            if (error) return;
         } else {
             name_argument(argument, own, i);
         }
-        if (error) return;
         if (own) parameter = next_parameter(parameter);
     }
-    for (int i = k; i < p; i++) {
-        if (!parameter->has_default) {
-            report_error(1, "Argument %s undefined.\n", parameter->name);
-            return;
+    if (k < p) {
+        // One missing parameter whose default is a real, the common case, is
+        // copied here.
+        header *value = parameter_default(parameter);
+        if (k + 1 == p && parameter->has_default && value->size == 40 && ramend - newram >= 40) {
+            memcpy(newram, value, 40);
+            newram += 40;
+        } else {
+            bind_defaults(parameter, k, p);
         }
-        push_default(parameter);
-        if (error) return;
-        parameter = next_parameter(parameter);
     }
 }
-
-// Runs the body until return; leaves the results at first. True when an error
-// was already followed by its "Error in function" line.
-bool run_body(header *first, const char *name) {
-    run_statements();
-    if (run_state != 2) return false;
-    header *values = parse_returned_values();
-    if (!error) {
-        move_results(first, values);
-        return false;
-    }
-    print_error_context(scan_pos);
-    output_format("Error in function %s\n", name);
-    return true;
-}
-
-}  // namespace
 
 // The statement step begins by stepping over blanks and the ends of stored
 // lines. In function text, with no line traced, this does the same up to the
 // next statement and gives the row of the command table when that is the stored
 // return command, or -1 with scan_pos at the blanks before any other statement.
 // -2 when the body ran off its end, after what the statement step does then.
-static int return_row_ahead() {
+inline int return_row_ahead() {
     for (;;) {
         char *s = scan_pos;
+        // Stored lines keep one blank before a command's token.
+        if (*s == ' ') s++;
         while (*s == ' ' || *s == '\t') s++;
         if (*s == token_command) {
             int32_t row;
             memcpy(&row, s + 1, 4);
-            if (row < 0 || row >= command_count || command_table[row].handler != command_return) return -1;
+            if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count) ||
+                command_table[row].handler != command_return)
+                return -1;
             scan_pos = s;
             return row;
         }
@@ -145,21 +160,23 @@ static int return_row_ahead() {
 
 // The return statement ends nearly every body; it is taken here as the
 // statement step takes a command, without the step's dispatch through the
-// command table.
-static void take_return(int row) {
+// command table. The caller has seen no error.
+inline void take_return(int row) {
     quit_flag = 0;
-    error = 0;
     error_shown = 0;
-    scan_pos += 5;
+    char *s = scan_pos + 5;
     run_state = 2;  // what the return command does in a body, where run_state is 1
-    if (*scan_pos == ';' || *scan_pos == ',') scan_pos++;
+    if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
+    scan_pos = s;
     command_code = command_table[row].code;
     newram = endlocal;
     restore_finish();
     if (statement_done_hook) statement_done_hook();
 }
 
-void run_statements() {
+// run_statements, inline in the call, where most bodies meet their return as
+// the first or second statement.
+inline void run_body_statements() {
     while (run_state == 1 && !error) {
         // Where the stack is short the statement step reports it.
         if (nesting_has_room()) {
@@ -174,6 +191,40 @@ void run_statements() {
         if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
 }
+
+// Runs the body until return; leaves the results at first. True when an error
+// was already followed by its "Error in function" line.
+inline bool run_body(header *first, const char *name) {
+    run_body_statements();
+    if (run_state != 2) return false;
+    header *values = parse_returned_values();
+    if (__builtin_expect(!error, 1)) {
+        move_results(first, values);
+        return false;
+    }
+    print_error_context(scan_pos);
+    output_format("Error in function %s\n", name);
+    return true;
+}
+
+// A traced udf switches tracing on; a step over ends at a call.
+[[gnu::noinline]] void trace_call(header *udf) {
+    if (trace_mode > 0) {
+        if (trace_mode == 2) trace_mode = 0;
+    } else if (udf->flags & flag_trace) {
+        trace_mode = 1;
+    }
+}
+
+// The messages of a call that ended in an error or without its return.
+[[gnu::noinline]] void report_call_end(bool reported, const char *name) {
+    if (error && !reported) output_format("Error in function %s\n", name);
+    if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
+}
+
+}  // namespace
+
+void run_statements() { run_body_statements(); }
 
 void call_udf(header *udf, header *first, int n, int m) {
     char name[16];
@@ -190,17 +241,17 @@ void call_udf(header *udf, header *first, int n, int m) {
     // The outermost call takes the command-level frame as it is now: statements of
     // a loaded file or a do body may have changed it since the main loop noted it,
     // and useglobal looks there.
-    if (udf_frames == 0) {
+    int frames = outer_frame_count;
+    if (frames == 0) {
         globalstart = startlocal;
         globalend = endlocal;
-    }
-    if (outer_frame_count == max_outer_frames) {
+    } else if (frames == max_outer_frames) {
         report_error(1, "To many recursions!\n");
         output_format("Error in function %s\n", name);
         return;
     }
-    outer_frames[outer_frame_count++] = {startlocal, endlocal};
-    udf_frames++;
+    outer_frames[frames] = {startlocal, endlocal};
+    outer_frame_count = frames + 1;
     call_state saved = save_call_state();
     caller_frame caller = open_frame(reinterpret_cast<char *>(first), newram);
     arg_total = n;
@@ -213,22 +264,22 @@ void call_udf(header *udf, header *first, int n, int m) {
     use_global = 0;
     running_macro = 0;
     epsilon = global_epsilon;
-    // Tracing: step over ends at a call; a traced udf switches tracing on.
-    if (trace_mode > 0) {
-        if (trace_mode == 2) trace_mode = 0;
-    } else if (udf->flags & flag_trace) {
-        trace_mode = 1;
+    bool tracing = false;
+    if (__builtin_expect(trace_mode > 0 || (udf->flags & flag_trace), 0)) {
+        trace_call(udf);
+        tracing = trace_mode > 0;
     }
 
     bool reported = false;
-    if (++call_depth > max_call_depth) report_error(1, "To many recursions!\n");
+    int depth = call_depth + 1;
+    call_depth = depth;
+    if (depth > max_call_depth) report_error(1, "To many recursions!\n");
     else {
-        if (trace_mode > 0 && *scan_pos != token_end) trace_line(scan_pos);
+        if (tracing && *scan_pos != token_end) trace_line(scan_pos);
         reported = run_body(first, name);
     }
 
     call_depth--;
-    udf_frames--;
     outer_frame_count--;
     endlocal = saved.endlocal;
     startlocal = saved.startlocal;
@@ -237,8 +288,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     loop_index = saved.loop_index;
     epsilon = global_epsilon == saved.global_epsilon ? saved.epsilon : global_epsilon;
     if (trace_mode != -1) trace_mode = saved.trace_mode;
-    if (error && !reported) output_format("Error in function %s\n", name);
-    if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
+    if (__builtin_expect(error || run_state == 0, 0)) report_call_end(reported, name);
     run_state = saved.run_state;
     scan_pos = saved.scan_pos;
     udf_line = saved.udf_line;
