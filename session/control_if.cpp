@@ -11,7 +11,11 @@
 // common condition, a comparison of reals, goes straight to the shortcut.
 static inline header *condition_value() {
     header *p = entry(newram);
-    skip_blank_characters();
+    // The one blank that stored text keeps after the command word is the common
+    // case; more blanks take the loop.
+    char *s = scan_pos;
+    if (s[0] == ' ' && s[1] > ' ') scan_pos = s + 1;
+    else skip_blank_characters();
     if (*scan_pos == '{') return parse_braced_list(false);
     if (!plain_scalar_expression()) parse_or();
     return p;
