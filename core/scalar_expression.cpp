@@ -159,8 +159,15 @@ template <bool braces, bool first>
     return OUT_VALUE;
 }
 
+// The running frame as the cache sees it, read once for the whole expression:
+// nothing the shortcut does moves it.
+struct frame_view {
+    unsigned long serial;
+    char *start;
+};
+
 template <bool lookups, bool braces, bool first>
-[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next);
+[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next, const frame_view &frame);
 
 // What reading an element gave, and where the text continues. Returned by value,
 // so that the scanning position of the caller stays in a register.
@@ -187,12 +194,12 @@ struct element_read {
 // value of the sum between the braces; an empty matrix, a view and a closing brace
 // that does not follow the sum are left to the evaluator proper. The second
 // reading's: out of line, as its sum would be one more copy in every operand.
-[[gnu::noinline]] element_read braced_element(const char *s, header *variable) {
+[[gnu::noinline]] element_read braced_element(const char *s, header *variable, frame_view frame) {
     if (variable->type != T_MATRIX) return {OUT_DECLINED, 0, s};
     s++;
     double position;
     follower next;
-    outcome r = scalar_sum<true, false, false>(s, position, next);
+    outcome r = scalar_sum<true, false, false>(s, position, next, frame);
     if (r != OUT_VALUE) return {r, 0, s};
     if (next != F_CLOSE) return {OUT_DECLINED, 0, s};
     s = after_blanks(s + 1);
@@ -207,7 +214,7 @@ struct element_read {
 // other kinds, names that are no variable, unary signs, brackets, the imaginary
 // suffix) is left to the evaluator proper.
 template <bool lookups, bool braces, bool first>
-[[gnu::always_inline]] inline outcome scalar_operand(const char *&s, double &x) {
+[[gnu::always_inline]] inline outcome scalar_operand(const char *&s, double &x, const frame_view &frame) {
     if (static_cast<signed char>(*s) <= ' ') {
         // Blanks, or a number: function text puts one blank before a number
         // where that aligns its value, and mostly nothing else. Both bytes are
@@ -228,13 +235,20 @@ template <bool lookups, bool braces, bool first>
     // for a miss.
     const name_place &place = name_slot(s);
     header *variable;
-    if (place.text == s && place.frame == frame_serial) {
+    if (place.text == s && place.frame == frame.serial) {
         if (lookups && name_cache_checked) check_name_place(place);
-        variable = entry(startlocal + place.offset);
+        variable = entry(frame.start + place.offset);
         s += place.step;
     } else if (!lookups) {
         if (!letter(*s)) return OUT_DECLINED;
-        return first ? OUT_UNKNOWN_FIRST : OUT_UNKNOWN;
+        if (!first) return OUT_UNKNOWN;
+        // A call, the most common of the expressions that start with a name
+        // the cache does not know, is told at once.
+        const char *p = s;
+        do p++;
+        while (letter(*p) || is_digit(*p));
+        if (*p == '(' || *p == '[') return OUT_QUIET;
+        return OUT_UNKNOWN_FIRST;
     } else {
         outcome r = looked_up_operand<braces, first>(s, &variable);
         if (r != OUT_VALUE) return r;
@@ -243,7 +257,7 @@ template <bool lookups, bool braces, bool first>
         variable = follow_references(variable);
         if (braces && *s == '{') {
             if (lookups) {
-                element_read element = braced_element(s, variable);
+                element_read element = braced_element(s, variable, frame);
                 s = element.s;
                 x = element.value;
                 return element.result;
@@ -253,7 +267,7 @@ template <bool lookups, bool braces, bool first>
             if (variable->type != T_MATRIX) return OUT_DECLINED;
             const char *p = s + 1;
             double position;
-            outcome r = scalar_operand<false, false, false>(p, position);
+            outcome r = scalar_operand<false, false, false>(p, position, frame);
             if (r == OUT_DECLINED) return r;
             if (r != OUT_VALUE || *p != '}') return OUT_RETRY;
             s = after_blanks(p + 1);
@@ -271,8 +285,8 @@ template <bool lookups, bool braces, bool first>
 // them, and what follows it. A power ** leaves a * where the next operand should
 // start, which no operand starts with.
 template <bool lookups, bool braces, bool first>
-[[gnu::always_inline]] inline outcome scalar_term(const char *&s, double &x, follower &next) {
-    outcome r = scalar_operand<lookups, braces, first>(s, x);
+[[gnu::always_inline]] inline outcome scalar_term(const char *&s, double &x, follower &next, const frame_view &frame) {
+    outcome r = scalar_operand<lookups, braces, first>(s, x, frame);
     if (r != OUT_VALUE) return r;
     follower f = follower_at(s);
     if (first && f >= F_PLUS) {
@@ -283,7 +297,7 @@ template <bool lookups, bool braces, bool first>
     while (f < F_PLUS) {
         s++;
         double y;
-        r = scalar_operand<lookups, braces, false>(s, y);
+        r = scalar_operand<lookups, braces, false>(s, y, frame);
         if (r != OUT_VALUE) return r;
         if (f == F_TIMES) x = x * y;
         else x = x / y;
@@ -295,14 +309,14 @@ template <bool lookups, bool braces, bool first>
 
 // A sum level: terms joined by + and -, left to right as parse_sum joins them.
 template <bool lookups, bool braces, bool first>
-[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next) {
-    outcome r = scalar_term<lookups, braces, first>(s, x, next);
+[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next, const frame_view &frame) {
+    outcome r = scalar_term<lookups, braces, first>(s, x, next, frame);
     if (r != OUT_VALUE) return r;
     while (next < F_END) {
         follower sign = next;
         s++;
         double y;
-        r = scalar_term<lookups, braces, false>(s, y, next);
+        r = scalar_term<lookups, braces, false>(s, y, next, frame);
         if (r != OUT_VALUE) return r;
         if (sign == F_PLUS) x = x + y;
         else x = x - y;
@@ -353,8 +367,9 @@ inline double compare(scalar_compare how, double x, double y) {
 // name is that the first reading does not know.
 template <bool lookups>
 [[gnu::always_inline]] inline outcome scalar_expression(const char *s, double &x, const char *&end) {
+    const frame_view frame = {frame_serial, startlocal};
     follower next;
-    outcome r = scalar_sum<lookups, true, true>(s, x, next);
+    outcome r = scalar_sum<lookups, true, true>(s, x, next, frame);
     if (r == OUT_VALUE && next == F_COMPARE) {
         int length;
         scalar_compare how = comparison_at(s, &length);
@@ -364,7 +379,7 @@ template <bool lookups>
         }
         s += length;
         double y;
-        r = scalar_sum<lookups, true, false>(s, y, next);
+        r = scalar_sum<lookups, true, false>(s, y, next, frame);
         if (r == OUT_VALUE) x = compare(how, x, y);
     }
     end = s;
