@@ -208,6 +208,19 @@ struct element_read {
     return {OUT_VALUE, x, s};
 }
 
+// What follow_references gives. The start of the area is read where a reference
+// is met: read before, it would take a register in every operand of the first
+// reading (a relaxed atomic load is an ordinary load that stays where it is).
+[[gnu::always_inline]] inline header *referenced(header *variable) {
+    while (variable->type == T_REFERENCE) {
+        int32_t offset;
+        memcpy(&offset, variable + 1, sizeof offset);
+        if (offset < 0) break;
+        variable = entry(__atomic_load_n(&ramstart, __ATOMIC_RELAXED) + offset);
+    }
+    return variable;
+}
+
 // A name of a variable holding a real, an element v{k} of a real matrix variable
 // (only where braces is true: not inside the braces themselves), or a number of
 // function text, and the blanks after it. Everything else (calls, index lists,
@@ -254,7 +267,7 @@ template <bool lookups, bool braces, bool first>
         if (r != OUT_VALUE) return r;
     }
     if (__builtin_expect(variable->type != T_REAL, 0)) {
-        variable = follow_references(variable);
+        variable = referenced(variable);
         if (braces && *s == '{') {
             if (lookups) {
                 element_read element = braced_element(s, variable, frame);
