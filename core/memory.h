@@ -207,13 +207,18 @@ inline void write_unnamed_real(header *h, double x) {
     h->flags = 0;
     *real_data(h) = x;
 }
-// An unnamed real: every number in an expression pushes one, so it is inline.
+// An unnamed real: every number in an expression pushes one, so it is inline,
+// and its header is written as the size and three words of zeros.
 inline header *push_unnamed_real(double x) {
     if (ramend - newram < 40) return stack_overflow();
-    header *h = reinterpret_cast<header *>(newram);
-    write_unnamed_real(h, x);
-    newram += 40;
-    return h;
+    char *h = newram;
+    const int32_t size_and_name_start[2] = {40, 0};
+    const uint64_t zeros[3] = {0, 0, 0};
+    memcpy(h, size_and_name_start, 8);
+    memcpy(h + 8, zeros, 24);
+    memcpy(h + 32, &x, 8);
+    newram = h + 40;
+    return entry(h);
 }
 // The unnamed string "Fehler" that stands in for a value that could not be had.
 header *push_failure_placeholder();

@@ -80,12 +80,14 @@ inline void close_frame(caller_frame caller) {
 // --- names ---------------------------------------------------------------------
 
 // One name of function text: at text, length characters long, found as the variable
-// offset bytes above startlocal in the frame of serial number frame.
+// offset bytes above startlocal in the frame of serial number frame. The text goes
+// on after step bytes, the name and the blanks after it: a hit of the evaluator
+// shortcut reads the next operator there without looking at the name.
 struct name_place {
     const char *text;
     unsigned long frame;
     int32_t offset, length;
-    uint64_t unused;  // 32 bytes: the slot's address is one shift away
+    int64_t step;  // 32 bytes: the slot's address is one shift away
 };
 const int name_place_slots = 1024;
 extern name_place name_places[name_place_slots];
@@ -122,6 +124,10 @@ inline void remember_variable(const char *text, int length, header *variable) {
     place.frame = frame_serial;
     place.offset = static_cast<int32_t>(place_in_area - startlocal);
     place.length = length;
+    // Function text ends each line with a zero, so the blanks end within it.
+    const char *after = text + length;
+    while (*after == ' ' || *after == '\t') after++;
+    place.step = after - text;
 }
 
 // The variable for the name at text, of length characters and with the given hash,

@@ -2,60 +2,141 @@
 // most loop bodies and conditions: sums and products of real scalar variables,
 // elements v{k} of real matrices and numbers of function text, with at most one
 // comparison, computed in doubles without pushing every operand.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "session/session.h"
 
+// The shortcut reads an expression twice at most. The first reading knows only
+// the names the name cache knows: it reads no global but the cache and the frame
+// and calls nothing, so that it keeps everything in registers, and it leaves the
+// expression as soon as a name is not in the cache. The second reading looks such
+// names up and remembers them; it runs in the first pass of a loop, for command
+// lines and for names the cache never holds (globals, names of no variable).
+// Neither changes anything before the value is pushed, so either may give up at
+// any point.
+
 namespace {
 
-// How an operand of the shortcut ended: with its value, with nothing for the
-// shortcut (the evaluator proper takes the whole expression), or with an error
-// already reported by the lookup.
-enum operand_result { OPERAND_VALUE, OPERAND_OTHER, OPERAND_ERROR };
+// How reading (a part of) an expression ended: with its value; declined, the
+// evaluator proper takes the expression; declined where the first operand already
+// showed that the shortcut does not apply, which leaves no hint for the next pass
+// (QUIET); declined as the hint of an earlier pass said (SKIPPED); at a name the
+// cache does not know, the first operand or a later one (first reading only); or
+// with an error reported by the lookup.
+// RETRY: the first reading met what only the second one reads (an element whose
+// position is more than one operand).
+enum outcome { OUT_VALUE, OUT_DECLINED, OUT_QUIET, OUT_SKIPPED, OUT_UNKNOWN_FIRST, OUT_UNKNOWN, OUT_RETRY, OUT_ERROR };
 
-template <bool braces>
-inline operand_result scalar_sum(const char *&s, double *x, int *operators);
-
-// What reading an element gave: its value, or why there is none, and where the
-// text continues. Returned by value, so that the scanning position of the caller
-// stays in a register.
-struct element_read {
-    operand_result result;
-    double value;
-    const char *s;
+// What the character after an operand means, for every level at once. The order
+// makes each level's test one comparison: below 2 the product goes on, below 4
+// the sum, and at 4 and 5 the expression may end.
+enum follower : unsigned char {
+    F_TIMES,
+    F_DIVIDE,
+    F_PLUS,
+    F_MINUS,
+    F_END,
+    F_CLOSE,     // '}': the end of an element's position, elsewhere an end
+    F_COMPARE,   // < > = !: a comparison, if one the shortcut takes
+    F_DECLINED,  // an operator, suffix or bracket the evaluator proper takes
 };
+struct follower_table {
+    follower of[256];
+};
+constexpr follower_table make_followers() {
+    follower_table t{};
+    for (int c = 0; c < 256; c++) t.of[c] = F_END;
+    // Every character at which some level of the evaluator goes on (or a name
+    // takes arguments) is something here: the shortcut ends only where the
+    // evaluator proper would end too.
+    for (const char *c = ".\\^':~|_&([{"; *c; c++) t.of[static_cast<unsigned char>(*c)] = F_DECLINED;
+    for (const char *c = "<>=!"; *c; c++) t.of[static_cast<unsigned char>(*c)] = F_COMPARE;
+    t.of[static_cast<unsigned char>('*')] = F_TIMES;
+    t.of[static_cast<unsigned char>('/')] = F_DIVIDE;
+    t.of[static_cast<unsigned char>('+')] = F_PLUS;
+    t.of[static_cast<unsigned char>('-')] = F_MINUS;
+    t.of[static_cast<unsigned char>('}')] = F_CLOSE;
+    return t;
+}
+constexpr follower_table followers = make_followers();
 
-// The element v{k} of a real matrix variable, k the value of the sum between the
-// braces (after the opening one at s), truncated and clamped into the matrix as
-// index_element does; an empty matrix, a view and a closing brace that does not
-// follow the sum are left to the evaluator proper.
-[[gnu::noinline]] element_read braced_element(const char *s, header *variable) {
-    variable = follow_references(variable);
-    if (variable->type != T_MATRIX) return {OPERAND_OTHER, 0, s};
-    s++;
-    double position;
-    int operators = 0;
-    operand_result r = scalar_sum<false>(s, &position, &operators);
-    if (r != OPERAND_VALUE) return {r, 0, s};
-    if (*s != '}') return {OPERAND_OTHER, 0, s};
-    s++;
-    long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
-    if (count == 0) return {OPERAND_OTHER, 0, s};
-    // The position index_element takes: the count above it, 1 below 1 (and for
-    // NaN), and in between the conversion truncates. Truncating first would not
-    // change which of the three applies.
-    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
-    skip_plain_blanks(s);
-    return {OPERAND_VALUE, matrix_elements(variable)[k - 1], s};
+inline follower follower_at(const char *s) { return followers.of[static_cast<unsigned char>(*s)]; }
+
+[[gnu::always_inline]] inline const char *after_blanks(const char *s) {
+    while (*s == ' ' || *s == '\t') s++;
+    return s;
+}
+
+// A blank and the number token as two bytes of text read as one integer.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const uint16_t blank_then_number = ' ' | token_number << 8;
+#else
+const uint16_t blank_then_number = ' ' << 8 | token_number;
+#endif
+
+[[gnu::always_inline]] inline bool letter(char c) {
+    return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+}
+
+// Whether the expression at s starts with an operand followed by an operator the
+// shortcut takes: a look at the text only, so that the many expressions that are
+// a single name, a call or an index cost no lookup of a name the cache does not
+// know.
+bool starts_like_scalar_expression(const char *s) {
+    s = after_blanks(s);
+    if (*s == token_number) {
+        s += 9;
+    } else if (is_letter(*s)) {
+        do s++;
+        while (is_letter(*s) || is_digit(*s));
+        if (*s == '(' || *s == '[') return false;  // a call or an index list
+        s = after_blanks(s);
+        if (*s == '{') {
+            // An element v{k}: what follows its closing brace counts.
+            for (s++; *s != '}';) {
+                if (*s == token_number) s += 9;
+                else if (*s == '{' || *s == 0 || *s == token_end || *s == token_command) return false;
+                else s++;
+            }
+            s++;
+        }
+    } else {
+        return false;
+    }
+    switch (*after_blanks(s)) {
+    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!':
+        return true;
+    }
+    return false;
+}
+
+// What both readings make of an operand at s that is no name in the cache before
+// any lookup: OUT_UNKNOWN where a name would have to be looked up. Out of line:
+// the cache answers in the passes that count.
+template <bool first>
+[[gnu::noinline]] outcome unknown_operand(const char *s) {
+    if (!is_letter(*s)) return OUT_DECLINED;
+    // A lone operand or a call, both common, would cost a lookup in vain.
+    if (first && !starts_like_scalar_expression(s)) return OUT_QUIET;
+    declined_place &place = declined_slot(scan_pos);
+    if (place.text == scan_pos && place.skips > 0) {
+        place.skips--;
+        return OUT_SKIPPED;
+    }
+    return OUT_UNKNOWN;
 }
 
 // The variable named at s, found by the full lookup and remembered for the next
-// pass, with s stepped over the name and the blanks after it; OPERAND_OTHER for a
-// name too long, followed by what makes it no plain operand, or no variable. Out
-// of line: the cache answers in the passes that count.
-template <bool braces>
-[[gnu::noinline]] operand_result looked_up_operand(const char *&s, header **variable) {
+// pass, with s stepped over the name and the blanks after it: the second reading's
+// way with a name the cache does not know. OUT_DECLINED for a name too long,
+// followed by what makes it no plain operand, or no variable.
+template <bool braces, bool first>
+[[gnu::noinline]] outcome looked_up_operand(const char *&s, header **variable) {
+    outcome before = unknown_operand<first>(s);
+    if (before != OUT_UNKNOWN) return before;
     // The name as the evaluator scans it: letters and digits, at most 14.
     const char *start = s;
     char name[16];
@@ -67,16 +148,77 @@ template <bool braces>
         name[n] = c;
         hash ^= static_cast<int32_t>(static_cast<signed char>(c));
     }
-    if (n > 14) return OPERAND_OTHER;
+    if (n > 14) return OUT_DECLINED;
     name[n] = 0;
-    s += n;
-    skip_plain_blanks(s);
-    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    s = after_blanks(s + n);
+    if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OUT_DECLINED;
     *variable = find_variable_with_hash(name, hash);
-    if (error) return OPERAND_ERROR;
-    if (!*variable) return OPERAND_OTHER;
+    if (error) return OUT_ERROR;
+    if (!*variable) return OUT_DECLINED;
     remember_variable(start, n, *variable);
-    return OPERAND_VALUE;
+    return OUT_VALUE;
+}
+
+// The running frame as the cache sees it, read once for the whole expression:
+// nothing the shortcut does moves it.
+struct frame_view {
+    unsigned long serial;
+    char *start;
+};
+
+template <bool lookups, bool braces, bool first>
+[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next, const frame_view &frame);
+
+// What reading an element gave, and where the text continues. Returned by value,
+// so that the scanning position of the caller stays in a register.
+struct element_read {
+    outcome result;
+    double value;
+    const char *s;
+};
+
+// The element at position of the real matrix variable, truncated and clamped into
+// the matrix as index_element does; false for an empty matrix.
+[[gnu::always_inline]] inline bool element_at(header *variable, double position, double &x) {
+    long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
+    if (count == 0) return false;
+    // The position index_element takes: the count above it, 1 below 1 (and for
+    // NaN), and in between the conversion truncates. Truncating first would not
+    // change which of the three applies.
+    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
+    x = matrix_elements(variable)[k - 1];
+    return true;
+}
+
+// The element v{k} of the real matrix variable at s (at the opening brace), k the
+// value of the sum between the braces; an empty matrix, a view and a closing brace
+// that does not follow the sum are left to the evaluator proper. The second
+// reading's: out of line, as its sum would be one more copy in every operand.
+[[gnu::noinline]] element_read braced_element(const char *s, header *variable, frame_view frame) {
+    if (variable->type != T_MATRIX) return {OUT_DECLINED, 0, s};
+    s++;
+    double position;
+    follower next;
+    outcome r = scalar_sum<true, false, false>(s, position, next, frame);
+    if (r != OUT_VALUE) return {r, 0, s};
+    if (next != F_CLOSE) return {OUT_DECLINED, 0, s};
+    s = after_blanks(s + 1);
+    double x;
+    if (!element_at(variable, position, x)) return {OUT_DECLINED, 0, s};
+    return {OUT_VALUE, x, s};
+}
+
+// What follow_references gives. The start of the area is read where a reference
+// is met: read before, it would take a register in every operand of the first
+// reading (a relaxed atomic load is an ordinary load that stays where it is).
+[[gnu::always_inline]] inline header *referenced(header *variable) {
+    while (variable->type == T_REFERENCE) {
+        int32_t offset;
+        memcpy(&offset, variable + 1, sizeof offset);
+        if (offset < 0) break;
+        variable = entry(__atomic_load_n(&ramstart, __ATOMIC_RELAXED) + offset);
+    }
+    return variable;
 }
 
 // A name of a variable holding a real, an element v{k} of a real matrix variable
@@ -84,93 +226,115 @@ template <bool braces>
 // function text, and the blanks after it. Everything else (calls, index lists,
 // other kinds, names that are no variable, unary signs, brackets, the imaginary
 // suffix) is left to the evaluator proper.
-template <bool braces>
-[[gnu::always_inline]] inline operand_result scalar_operand(const char *&s, double *x) {
-    skip_plain_blanks(s);
-    if (*s == token_number) {
-        memcpy(x, s + 1, sizeof *x);
-        s += 9;
-        if (*s == 'i') return OPERAND_OTHER;
-        skip_plain_blanks(s);
-        return OPERAND_VALUE;
+template <bool lookups, bool braces, bool first>
+[[gnu::always_inline]] inline outcome scalar_operand(const char *&s, double &x, const frame_view &frame) {
+    if (static_cast<signed char>(*s) <= ' ') {
+        // Blanks, or a number: function text puts one blank before a number
+        // where that aligns its value, and mostly nothing else. Both bytes are
+        // compared at once.
+        uint16_t pair;
+        memcpy(&pair, s, sizeof pair);
+        const char *number = s + 1;
+        if (pair == blank_then_number || *(number = after_blanks(s)) == token_number) {
+            memcpy(&x, number + 1, sizeof x);
+            s = number + 9;
+            if (*s == 'i') return OUT_DECLINED;
+            if (static_cast<signed char>(*s) <= ' ') s = after_blanks(s);
+            return OUT_VALUE;
+        }
+        s = number;
     }
-    if (!is_letter(*s)) return OPERAND_OTHER;
-    int n;
-    header *variable = cached_variable(s, &n);
-    if (variable) {
-        s += n;
-        skip_plain_blanks(s);
-        if (*s == '(' || *s == '[' || (!braces && *s == '{')) return OPERAND_OTHER;
+    // A name: the cache holds the places of names only, so the letter test waits
+    // for a miss.
+    const name_place &place = name_slot(s);
+    header *variable;
+    if (place.text == s && place.frame == frame.serial) {
+        if (lookups && name_cache_checked) check_name_place(place);
+        variable = entry(frame.start + place.offset);
+        s += place.step;
+    } else if (!lookups) {
+        if (!letter(*s)) return OUT_DECLINED;
+        if (!first) return OUT_UNKNOWN;
+        // A call, the most common of the expressions that start with a name
+        // the cache does not know, is told at once.
+        const char *p = s;
+        do p++;
+        while (letter(*p) || is_digit(*p));
+        if (*p == '(' || *p == '[') return OUT_QUIET;
+        return OUT_UNKNOWN_FIRST;
     } else {
-        operand_result r = looked_up_operand<braces>(s, &variable);
-        if (r != OPERAND_VALUE) return r;
+        outcome r = looked_up_operand<braces, first>(s, &variable);
+        if (r != OUT_VALUE) return r;
     }
-    if (braces && *s == '{') {
-        element_read element = braced_element(s, variable);
-        s = element.s;
-        *x = element.value;
-        return element.result;
+    if (__builtin_expect(variable->type != T_REAL, 0)) {
+        variable = referenced(variable);
+        if (braces && *s == '{') {
+            if (lookups) {
+                element_read element = braced_element(s, variable, frame);
+                s = element.s;
+                x = element.value;
+                return element.result;
+            }
+            // The first reading calls nothing, and reads a position of one
+            // operand, the most common: v{k}.
+            if (variable->type != T_MATRIX) return OUT_DECLINED;
+            const char *p = s + 1;
+            double position;
+            outcome r = scalar_operand<false, false, false>(p, position, frame);
+            if (r == OUT_DECLINED) return r;
+            if (r != OUT_VALUE || *p != '}') return OUT_RETRY;
+            s = after_blanks(p + 1);
+            if (!element_at(variable, position, x)) return OUT_DECLINED;
+            return OUT_VALUE;
+        }
+        if (variable->type != T_REAL) return OUT_DECLINED;
     }
-    variable = follow_references(variable);
-    if (variable->type != T_REAL) return OPERAND_OTHER;
-    *x = *real_data(variable);
-    return OPERAND_VALUE;
+    // A real followed by a brace is declined by the follower table.
+    x = *real_data(variable);
+    return OUT_VALUE;
 }
 
-// What a character after an operand means at the product level: one look in a
-// table instead of a test for each operator.
-enum term_char : unsigned char { TERM_END, TERM_TIMES, TERM_DIVIDE, TERM_DECLINED };
-struct term_char_table {
-    term_char of[256];
-};
-constexpr term_char_table make_term_chars() {
-    term_char_table t{};
-    t.of[static_cast<unsigned char>('*')] = TERM_TIMES;
-    t.of[static_cast<unsigned char>('/')] = TERM_DIVIDE;
-    t.of[static_cast<unsigned char>('^')] = TERM_DECLINED;
-    t.of[static_cast<unsigned char>('\'')] = TERM_DECLINED;
-    t.of[static_cast<unsigned char>('.')] = TERM_DECLINED;
-    t.of[static_cast<unsigned char>('\\')] = TERM_DECLINED;
-    return t;
-}
-constexpr term_char_table term_chars = make_term_chars();
-
-// A product level: operands joined by * and /, left to right as parse_term
-// joins them. Powers, transposes and the dotted and backslash operators end the
-// shortcut.
-template <bool braces>
-[[gnu::always_inline]] inline operand_result scalar_term(const char *&s, double *x, int *operators) {
-    operand_result r = scalar_operand<braces>(s, x);
-    if (r != OPERAND_VALUE) return r;
-    for (;;) {
-        term_char kind = term_chars.of[static_cast<unsigned char>(*s)];
-        if (kind == TERM_END) return OPERAND_VALUE;
-        if (kind == TERM_DECLINED || s[1] == '*') return OPERAND_OTHER;  // ** is the power
+// A product level: operands joined by * and /, left to right as parse_term joins
+// them, and what follows it. A power ** leaves a * where the next operand should
+// start, which no operand starts with.
+template <bool lookups, bool braces, bool first>
+[[gnu::always_inline]] inline outcome scalar_term(const char *&s, double &x, follower &next, const frame_view &frame) {
+    outcome r = scalar_operand<lookups, braces, first>(s, x, frame);
+    if (r != OUT_VALUE) return r;
+    follower f = follower_at(s);
+    if (first && f >= F_PLUS) {
+        if (f >= F_END && f != F_COMPARE) return OUT_QUIET;  // a lone operand
+        next = f;
+        return OUT_VALUE;
+    }
+    while (f < F_PLUS) {
         s++;
         double y;
-        r = scalar_operand<braces>(s, &y);
-        if (r != OPERAND_VALUE) return r;
-        if (kind == TERM_TIMES) *x = *x * y;
-        else *x = *x / y;
-        ++*operators;
+        r = scalar_operand<lookups, braces, false>(s, y, frame);
+        if (r != OUT_VALUE) return r;
+        if (f == F_TIMES) x = x * y;
+        else x = x / y;
+        f = follower_at(s);
     }
+    next = f;
+    return OUT_VALUE;
 }
 
 // A sum level: terms joined by + and -, left to right as parse_sum joins them.
-template <bool braces>
-[[gnu::always_inline]] inline operand_result scalar_sum(const char *&s, double *x, int *operators) {
-    operand_result r = scalar_term<braces>(s, x, operators);
-    if (r != OPERAND_VALUE) return r;
-    for (;;) {
-        char c = *s;
-        if (c != '+' && c != '-') return OPERAND_VALUE;
+template <bool lookups, bool braces, bool first>
+[[gnu::always_inline]] inline outcome scalar_sum(const char *&s, double &x, follower &next, const frame_view &frame) {
+    outcome r = scalar_term<lookups, braces, first>(s, x, next, frame);
+    if (r != OUT_VALUE) return r;
+    while (next < F_END) {
+        follower sign = next;
         s++;
         double y;
-        r = scalar_term<braces>(s, &y, operators);
-        if (r != OPERAND_VALUE) return r;
-        *x = c == '+' ? *x + y : *x - y;
-        ++*operators;
+        r = scalar_term<lookups, braces, false>(s, y, next, frame);
+        if (r != OUT_VALUE) return r;
+        if (sign == F_PLUS) x = x + y;
+        else x = x - y;
     }
+    return OUT_VALUE;
 }
 
 // The comparisons of two reals that the shortcut takes, as parse_comparison reads
@@ -178,7 +342,7 @@ template <bool braces>
 enum scalar_compare { COMPARE_NONE, COMPARE_LESS, COMPARE_LESS_EQUAL, COMPARE_GREATER, COMPARE_GREATER_EQUAL,
                       COMPARE_EQUAL, COMPARE_NOT_EQUAL };
 
-scalar_compare comparison_at(const char *s, int *length) {
+inline scalar_compare comparison_at(const char *s, int *length) {
     *length = 2;
     switch (s[0]) {
     case '<':
@@ -201,7 +365,7 @@ scalar_compare comparison_at(const char *s, int *length) {
 
 // 1 or 0, as the comparison operators give it (every comparison with a NaN is
 // false except "not equal").
-double compare(scalar_compare how, double x, double y) {
+inline double compare(scalar_compare how, double x, double y) {
     switch (how) {
     case COMPARE_LESS: return x < y;
     case COMPARE_LESS_EQUAL: return x <= y;
@@ -212,49 +376,88 @@ double compare(scalar_compare how, double x, double y) {
     }
 }
 
-// Characters at which an operator of some level of the evaluator starts, or at
-// which a name takes arguments: where the shortcut cannot tell that the
-// expression has ended. The comparisons start with some of them. A table: every
-// expression the shortcut takes ends with a look at it.
-struct continuing_table {
-    bool at[256];
-};
-constexpr continuing_table make_continuing() {
-    continuing_table t{};
-    const char *chars = "+-*/.\\^':<>=!~|_&([{";
-    for (const char *c = chars; *c; c++) t.at[static_cast<unsigned char>(*c)] = true;
-    return t;
+// The whole expression at s: its value and where the text goes on, or where the
+// name is that the first reading does not know.
+template <bool lookups>
+[[gnu::always_inline]] inline outcome scalar_expression(const char *s, double &x, const char *&end) {
+    const frame_view frame = {frame_serial, startlocal};
+    follower next;
+    outcome r = scalar_sum<lookups, true, true>(s, x, next, frame);
+    if (r == OUT_VALUE && next == F_COMPARE) {
+        int length;
+        scalar_compare how = comparison_at(s, &length);
+        if (how == COMPARE_NONE) {
+            end = s;
+            return OUT_DECLINED;
+        }
+        s += length;
+        double y;
+        r = scalar_sum<lookups, true, false>(s, y, next, frame);
+        if (r == OUT_VALUE) x = compare(how, x, y);
+    }
+    end = s;
+    if (r == OUT_VALUE && next > F_CLOSE) return OUT_DECLINED;
+    return r;
 }
-constexpr continuing_table continuing = make_continuing();
 
-inline bool may_continue(char c) { return continuing.at[static_cast<unsigned char>(c)]; }
+bool push_value(double x, const char *end) {
+    push_unnamed_real(x);
+    scan_pos = const_cast<char *>(end);
+    return true;
+}
+
+// The value does not fit: reported as push_unnamed_real reports it. Out of line,
+// so that the first reading calls nothing but through its last jump.
+[[gnu::noinline]] bool push_overflowed(const char *end) { return push_value(0, end); }
+
+// The second reading, where the first one (quick, its outcome) ended at a name the
+// cache does not know, at quick_end, unless that name shows that the lookup would
+// be in vain. With the area checker on it reads every expression, and checks that
+// the first reading agreed with it: the same value, bit for bit, and the same end,
+// or else both declined. A first reading that ended at an unknown name, or by the
+// hint (which counts down), has nothing to compare.
+[[gnu::noinline]] bool scalar_expression_looked_up(outcome quick, double quick_value, const char *quick_end) {
+    if (quick == OUT_UNKNOWN_FIRST || quick == OUT_UNKNOWN) {
+        outcome before =
+            quick == OUT_UNKNOWN_FIRST ? unknown_operand<true>(quick_end) : unknown_operand<false>(quick_end);
+        if (before == OUT_DECLINED) declined_slot(scan_pos) = {scan_pos, declined_skips};
+        if (before != OUT_UNKNOWN) {
+            if (!name_cache_checked) return false;
+            quick = before;
+        }
+    }
+    double x = 0;
+    const char *end = nullptr;
+    outcome r = scalar_expression<true>(scan_pos, x, end);
+    if (name_cache_checked && quick != OUT_UNKNOWN_FIRST && quick != OUT_UNKNOWN && quick != OUT_RETRY &&
+        quick != OUT_SKIPPED) {
+        bool agree = (quick == OUT_VALUE) == (r == OUT_VALUE);
+        if (agree && r == OUT_VALUE) agree = memcmp(&x, &quick_value, sizeof x) == 0 && end == quick_end;
+        if (!agree) {
+            fprintf(stderr, "scalar shortcut: the reading from the name cache differs at \"%.20s\"\n", scan_pos);
+            abort();
+        }
+    }
+    switch (r) {
+    case OUT_VALUE: return push_value(x, end);
+    case OUT_ERROR: return true;
+    case OUT_DECLINED: declined_slot(scan_pos) = {scan_pos, declined_skips}; return false;
+    default: return false;
+    }
+}
 
 }  // namespace
 
 declined_place declined_places[declined_slots];
 
 bool evaluate_scalar_expression() {
-    const char *s = scan_pos;
-    double x;
-    int operators = 0;
-    operand_result r = scalar_sum<true>(s, &x, &operators);
-    if (r == OPERAND_VALUE && may_continue(*s)) {
-        int length;
-        scalar_compare how = comparison_at(s, &length);
-        if (how != COMPARE_NONE) {
-            s += length;
-            double y;
-            r = scalar_sum<true>(s, &y, &operators);
-            if (r == OPERAND_VALUE) x = compare(how, x, y);
-            operators++;
-        }
-    }
-    if (r == OPERAND_ERROR) return true;
-    if (r != OPERAND_VALUE || operators == 0 || may_continue(*s)) {
-        declined_slot(scan_pos) = {scan_pos, declined_skips};
-        return false;
-    }
-    push_unnamed_real(x);
-    scan_pos = const_cast<char *>(s);
+    double x = 0;
+    const char *end = nullptr;
+    outcome r = scalar_expression<false>(scan_pos, x, end);
+    if (__builtin_expect(r >= OUT_UNKNOWN_FIRST || name_cache_checked, 0)) return scalar_expression_looked_up(r, x, end);
+    if (r != OUT_VALUE) return false;
+    if (__builtin_expect(ramend - newram < 40, 0)) return push_overflowed(end);
+    push_unnamed_real(x);  // its own test of the room folds into the one above
+    scan_pos = const_cast<char *>(end);
     return true;
 }

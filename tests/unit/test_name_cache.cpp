@@ -101,3 +101,24 @@ TEST_F(NameCacheTest, AFrameOfTheSameShapeFindsTheNameAtItsOwnPlace) {
     EXPECT_EQ(second.first, second.second);
     EXPECT_EQ(run_frame(2).first, nullptr);  // x larger: y lies elsewhere
 }
+
+TEST_F(NameCacheTest, ASlotStepsOverTheNameAndTheBlanksAfterIt) {
+    header *ab = push_real(1, "ab");
+    header *c = push_real(2, "c");
+    endlocal = newram;
+    // A name followed by a blank and a tab, and one at the end of its line.
+    memcpy(ramstart, "ab \t+c", 7);
+    struct {
+        const char *text;
+        int length;
+        header *variable;
+        int64_t step;
+    } cases[] = {{ramstart, 2, ab, 4}, {ramstart + 5, 1, c, 1}};
+    for (const auto &one : cases) {
+        remember_variable(one.text, one.length, one.variable);
+        const name_place &place = name_slot(one.text);
+        EXPECT_EQ(place.text, one.text);
+        EXPECT_EQ(place.length, one.length);
+        EXPECT_EQ(place.step, one.step);
+    }
+}
