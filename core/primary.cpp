@@ -133,67 +133,12 @@ static int32_t scan_plain_name(char *name) {
     return hash;
 }
 
-// A name and what follows it. Returns false when no transpose or power may follow.
-static bool parse_name(header *p) {
-    char *start = scan_pos;
-    int cached_length;
-    header *cached = cached_variable(start, &cached_length);
-    if (cached) {
-        // A bare name that the cache knows: what follows it decides, as below.
-        char *q = start + cached_length;
-        while (is_blank(*q)) q++;
-        if (*q != '{' && *q != '(' && *q != '[' && (q[0] != '.' || q[1] != '.')) {
-            scan_pos = q;
-            push_reference_to(cached);
-            return q == start + cached_length || *q != '\'';
-        }
-    }
-    char name[16];
-    const char *name_text = scan_pos;
-    int32_t hash;
-    char *after_name;
-    char bracket;
-    int length;
-    header *known = udf_known_at(scan_pos, &length);
-    unsigned long known_version = udf_text_version;
-    if (known && scan_pos[length] == '(') {
-        // A call of a udf found at this place before: the name and its hash are
-        // the udf's, and need not be read again.
-        memcpy(name, known->name, sizeof name);
-        hash = known->xor_hash;
-        scan_pos += length;
-        after_name = scan_pos;
-        bracket = '(';
-    } else {
-        hash = scan_plain_name(name);
-        if (error) return false;
-        after_name = scan_pos;
-        skip_blanks();
-        if (error) return false;
-        bracket = *scan_pos;
-    }
-    if (bracket == '{') {
-        scan_pos++;
-        header *position = parse_expression();
-        if (error) return false;
-        skip_blanks();
-        if (error) return false;
-        if (*scan_pos != '}') {
-            report_error(1010, "} missing!\n");
-            return false;
-        }
-        scan_pos++;
-        index_element(name, position);
-        return true;
-    }
-    int n = 0, before_semicolon = 0;
-    if (bracket == '(' || bracket == '[') {
-        scan_pos++;
-        n = parse_arguments(&before_semicolon);
-        if (error) return false;
-    } else {
-        bracket = 0;
-    }
+// What follows the arguments (n of them, before_semicolon before a ";") or the
+// blanks after a name that starts at start and ends at after_name, when the
+// bracket is '(' or '[' or 0 (no arguments). Returns false when no transpose or
+// power may follow.
+static inline bool name_after_arguments(header *p, const char *name, int32_t hash, char *start, char *after_name,
+                                        char bracket, int n, int before_semicolon) {
     if (name[0] == '_') {
         if (bracket != '(' || !call_builtin(name + 1, n, p)) {
             if (!error)
@@ -202,10 +147,7 @@ static bool parse_name(header *p) {
         return false;
     }
     if (bracket == '(') {
-        // The udf known at this place stands unless the arguments changed the udf area.
-        header *udf = known && udf_text_version == known_version
-                          ? known
-                          : find_udf_at(name_text, name, static_cast<int>(after_name - name_text));
+        header *udf = find_udf_at(start, name, static_cast<int>(after_name - start));
         if (udf) {
             call_udf(udf, p, n, before_semicolon);
             // Most calls are followed at once by a separator or an operator,
@@ -233,6 +175,82 @@ static bool parse_name(header *p) {
     else push_reference(nullptr, name);
     // A blank after a bare name keeps a following quote from being a transpose.
     return scan_pos == after_name || *scan_pos != '\'';
+}
+
+[[gnu::noinline]] static bool name_after_arguments_slowly(header *p, const char *name, int32_t hash, char *start,
+                                                          char *after_name, int n, int before_semicolon) {
+    return name_after_arguments(p, name, hash, start, after_name, '(', n, before_semicolon);
+}
+
+// The call of a udf found at this place before, whose name of length characters
+// a bracket follows at once: the name and its hash are the udf's, and need not be
+// read again. The udf stands unless the arguments changed the udf area; the name
+// is kept for that case, where the udf may have moved.
+static inline bool call_known_udf(header *p, header *known, char *start, int length) {
+    char name[16];
+    memcpy(name, known->name, sizeof name);
+    int32_t hash = known->xor_hash;
+    unsigned long known_version = udf_text_version;
+    char *after_name = start + length;
+    scan_pos = after_name + 1;
+    int before_semicolon = 0;
+    int n = parse_arguments(&before_semicolon);
+    if (error) return false;
+    if (__builtin_expect(udf_text_version != known_version, 0))
+        return name_after_arguments_slowly(p, name, hash, start, after_name, n, before_semicolon);
+    call_udf(known, p, n, before_semicolon);
+    char c = *scan_pos;
+    return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
+}
+
+// A name and what follows it. Returns false when no transpose or power may follow.
+static bool parse_name(header *p) {
+    char *start = scan_pos;
+    int cached_length;
+    header *cached = cached_variable(start, &cached_length);
+    if (cached) {
+        // A bare name that the cache knows: what follows it decides, as below.
+        char *q = start + cached_length;
+        while (is_blank(*q)) q++;
+        if (*q != '{' && *q != '(' && *q != '[' && (q[0] != '.' || q[1] != '.')) {
+            scan_pos = q;
+            push_reference_to(cached);
+            return q == start + cached_length || *q != '\'';
+        }
+    }
+    int length;
+    header *known = udf_known_at(start, &length);
+    if (known && start[length] == '(') return call_known_udf(p, known, start, length);
+    char name[16];
+    int32_t hash = scan_plain_name(name);
+    if (error) return false;
+    char *after_name = scan_pos;
+    skip_blanks();
+    if (error) return false;
+    char bracket = *scan_pos;
+    if (bracket == '{') {
+        scan_pos++;
+        header *position = parse_expression();
+        if (error) return false;
+        skip_blanks();
+        if (error) return false;
+        if (*scan_pos != '}') {
+            report_error(1010, "} missing!\n");
+            return false;
+        }
+        scan_pos++;
+        index_element(name, position);
+        return true;
+    }
+    int n = 0, before_semicolon = 0;
+    if (bracket == '(' || bracket == '[') {
+        scan_pos++;
+        n = parse_arguments(&before_semicolon);
+        if (error) return false;
+    } else {
+        bracket = 0;
+    }
+    return name_after_arguments(p, name, hash, start, after_name, bracket, n, before_semicolon);
 }
 
 // The value at scan_pos without its postfix transpose or power. Returns false when
