@@ -461,3 +461,16 @@ bool evaluate_scalar_expression() {
     scan_pos = const_cast<char *>(end);
     return true;
 }
+
+int evaluate_scalar_condition() {
+    double x = 0;
+    const char *end = nullptr;
+    outcome r = scalar_expression<false>(scan_pos, x, end);
+    if (__builtin_expect(r >= OUT_UNKNOWN_FIRST || name_cache_checked, 0))
+        return scalar_expression_looked_up(r, x, end) ? CONDITION_PUSHED : CONDITION_DECLINED;
+    if (r != OUT_VALUE) return CONDITION_DECLINED;
+    // Full memory is reported as the pushed value would report it.
+    if (__builtin_expect(ramend - newram < 40, 0)) return push_overflowed(end) ? CONDITION_PUSHED : CONDITION_DECLINED;
+    scan_pos = const_cast<char *>(end);
+    return x != 0;  // as a pushed real tests: NaN holds
+}

@@ -10,6 +10,14 @@
 // true with error set when looking up a name failed.
 bool evaluate_scalar_expression();
 
+// The same reading for the condition of if, which only asks whether it holds:
+// 1 or 0 with nothing pushed, or CONDITION_PUSHED when the value (or an error)
+// went onto the stack as evaluate_scalar_expression would have put it, or
+// CONDITION_DECLINED with nothing read or pushed.
+const int CONDITION_PUSHED = 2;
+const int CONDITION_DECLINED = 3;
+int evaluate_scalar_condition();
+
 // Places in the text where the shortcut last declined an expression that needed
 // the full lookup of a name (a global, a name of no variable, a call further on),
 // so that it does not look up there again for the next passes of a loop. Only a

@@ -6,25 +6,18 @@
 #include "session/session.h"
 #include "session/udf.h"
 
-// The expression at scan_pos, as parse_expression evaluates it. A condition
-// stands in function text, where blanks never continue on the next line: the
-// common condition, a comparison of reals, goes straight to the shortcut.
-static inline header *condition_value() {
+// The value of the condition at scan_pos, pushed as parse_expression pushes it.
+// A condition stands in function text, where blanks never continue on the next
+// line.
+static header *condition_value() {
     header *p = entry(newram);
-    // The one blank that stored text keeps after the command word is the common
-    // case; more blanks take the loop.
-    char *s = scan_pos;
-    if (s[0] == ' ' && s[1] > ' ') scan_pos = s + 1;
-    else skip_blank_characters();
     if (*scan_pos == '{') return parse_braced_list(false);
     if (!plain_scalar_expression()) parse_or();
     return p;
 }
 
-// Evaluates the condition at scan_pos and drops it again.
-static int condition_holds() {
-    header *condition = condition_value();
-    if (error) return 0;
+// Whether the pushed condition holds; drops it again.
+static int pushed_condition_holds(header *condition) {
     int holds = 0;
     if (reinterpret_cast<char *>(condition) < newram) {
         if (condition->type == T_REAL) {
@@ -37,6 +30,26 @@ static int condition_holds() {
     }
     newram = reinterpret_cast<char *>(condition);
     return holds;
+}
+
+// Evaluates the condition at scan_pos. The common condition, a comparison of
+// reals, is answered by the shortcut without a value on the stack.
+static inline int condition_holds() {
+    // The one blank that stored text keeps after the command word is the common
+    // case; more blanks take the loop.
+    char *s = scan_pos;
+    if (s[0] == ' ' && s[1] > ' ') scan_pos = s + 1;
+    else skip_blank_characters();
+    header *condition = entry(newram);
+    if (*scan_pos != '{') {
+        int quick = evaluate_scalar_condition();
+        if (quick < CONDITION_PUSHED) return quick;
+        if (quick == CONDITION_DECLINED) parse_or();
+    } else {
+        condition = condition_value();
+    }
+    if (error) return 0;
+    return pushed_condition_holds(condition);
 }
 
 void command_if() {

@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "session/control.h"
 #include "session/session.h"
+#include "session/store.h"
 #include "session/udf.h"
 
 namespace {
@@ -44,6 +45,27 @@ bool at_loop_end(loop_end *known) {
     return true;
 }
 
+// The words of an if (if, elseif, else, endif) as do_udf_statement runs them, for
+// the loop that meets them in every pass; none of them runs statements itself.
+// -1, with nothing done, for every other statement, and where the check after
+// each statement or the full nesting test has to run.
+[[gnu::noinline]] static int run_if_word() {
+    int32_t row;
+    memcpy(&row, scan_pos + 1, 4);
+    if (row < 0 || row >= command_count || statement_done_hook || !nesting_has_room()) return -1;
+    int code = command_table[row].code;
+    if (code < code_if || code > code_elseif || code == code_repeat) return -1;
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    scan_pos += 5;
+    run_command_row(row);
+    if (error) return fail_command_statement();
+    newram = endlocal;
+    restore_finish();  // the condition may call a udf that restores
+    return command_code;
+}
+
 // The statements of one pass of a loop body. Returns code_end when the pass
 // reached the loop's end, 0 when the loop is over (break, return, error).
 int run_pass(loop_end *known_end) {
@@ -62,7 +84,8 @@ int run_pass(loop_end *known_end) {
             return 0;
         }
         if (at_loop_end(known_end)) return code_end;
-        int code = do_udf_statement();
+        int code;
+        if (__builtin_expect(*scan_pos != token_command, 1) || (code = run_if_word()) < 0) code = do_udf_statement();
         if (run_state == 1) {
             if (code == code_end) return code_end;
             if (code == code_return) return 0;

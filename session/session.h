@@ -62,6 +62,9 @@ int do_udf_statement();
 // Called after every statement at any level, when set (the fuzz target and tests
 // check the memory area there).
 extern void (*statement_done_hook)();
+// The end of a statement whose command failed: the error context shown, the rest
+// of the line dropped and a restore that was asked for made. Returns 0.
+int fail_command_statement();
 void do_assignment(header *first);
 void print_error_context(const char *position);
 // Rebuilds a stored udf line in source form; returns the start of the next line.

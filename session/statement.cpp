@@ -102,6 +102,7 @@ static int fail_and_restore() {
     restore_finish();
     return 0;
 }
+int fail_command_statement() { return fail_and_restore(); }
 
 // The end of an assignment statement: the value shown unless ";" follows, the
 // separator stepped over, and the error context and the rest of the line dropped

@@ -13,8 +13,9 @@ args=()
 if [ -f "$dir/$topic.args" ]; then read -r -a args < "$dir/$topic.args"; fi
 expected_status=0
 if [ -f "$dir/$topic.status" ]; then expected_status=$(cat "$dir/$topic.status"); fi
-# The memory area is checked after every statement (see frontend/main.cpp).
-export ORVEN_CHECK_AREA=1
+# The memory area is checked after every statement (see frontend/main.cpp),
+# unless TRANSCRIPT_AREA_CHECK=0 asks for the run that statements take without it.
+if [ "${TRANSCRIPT_AREA_CHECK:-1}" != 0 ]; then export ORVEN_CHECK_AREA=1; fi
 # A directory of its own, so that no start-up file or output file is shared.
 if [ -d "$dir/$topic.files" ]; then cp -R "$dir/$topic.files/." "$work/"; fi
 (cd "$work" && exec "$orven" -t "${args[@]}" < "$dir/$topic.ov" > "$work/actual" 2>&1)
