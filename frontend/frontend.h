@@ -65,6 +65,10 @@ inline int key_check_escape() {
     return key_look_for_escape();
 }
 int key_poll();
+// What every front end answers before it looks at the keyboard: the key kept for
+// the next reader, then Escape for a pending interruption (both taken); 0 for
+// neither.
+int key_take_kept_or_interrupt();
 void wait_seconds(double seconds, int *key);
 double clock_seconds();
 // 1 once the keyboard has no more input for good (a script on standard input

@@ -25,6 +25,19 @@ void graphics_flush() { active->graphics_flush(); }
 int key_wait(int *code) { return active->key_wait(code); }
 int key_look_for_escape() { return active->key_check_escape(); }
 int key_poll() { return active->key_poll(); }
+
+int key_take_kept_or_interrupt() {
+    if (pending_key) {
+        int key = pending_key;
+        pending_key = 0;
+        return key;
+    }
+    if (interrupt_pending) {
+        interrupt_pending = 0;
+        return key_escape;
+    }
+    return 0;
+}
 void wait_seconds(double seconds, int *key) { active->wait_seconds(seconds, key); }
 int key_input_ended() { return active->key_input_ended(); }
 int key_from_script() { return active->key_from_script(); }

@@ -215,15 +215,7 @@ int terminal_key_check_escape() {
 }
 
 int terminal_key_poll() {
-    if (pending_key) {
-        int key = pending_key;
-        pending_key = 0;
-        return key;
-    }
-    if (interrupt_pending) {
-        interrupt_pending = 0;
-        return key_escape;
-    }
+    if (int key = key_take_kept_or_interrupt()) return key;
     if (!tty_interactive || input_ended) return 0;
     int was_raw = tty_is_raw();  // keys are read raw; a line being edited stays raw
     tty_raw();

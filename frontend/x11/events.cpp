@@ -135,15 +135,7 @@ static int x11_key_check_escape() {
 }
 
 static int x11_key_poll() {
-    if (pending_key) {
-        int key = pending_key;
-        pending_key = 0;
-        return key;
-    }
-    if (interrupt_pending) {
-        interrupt_pending = 0;
-        return key_escape;
-    }
+    if (int key = key_take_kept_or_interrupt()) return key;
     x11_text_update();
     if (!XPending(x11.display)) return 0;
     int character, code;
