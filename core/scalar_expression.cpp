@@ -140,14 +140,8 @@ template <bool braces, bool first>
     // The name as the evaluator scans it: letters and digits, at most 14.
     const char *start = s;
     char name[16];
-    int32_t hash = 0;
-    int n = 0;
-    for (; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
-    }
+    int32_t hash;
+    int n = scan_plain_name_at(s, name, &hash);
     if (n > 14) return OUT_DECLINED;
     name[n] = 0;
     s = after_blanks(s + n);

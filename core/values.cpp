@@ -116,14 +116,8 @@ header *parse_returned_values() {
     }
     if (is_letter(s[0])) {
         char name[16];
-        int32_t hash = 0;
-        int n = 0;
-        for (; n < 15; n++) {
-            char c = s[n];
-            if (!is_letter(c) && !is_digit(c)) break;
-            name[n] = c;
-            hash ^= static_cast<int32_t>(static_cast<signed char>(c));
-        }
+        int32_t hash;
+        int n = scan_plain_name_at(s, name, &hash);
         if (n <= 14) {
             char after = s[n];
             if (after == ';' || after == ',' || after == 0) {
@@ -220,13 +214,8 @@ static inline argument_shortcut lone_operand_argument() {
         return ARGUMENT_LONE;
     }
     char name[16];
-    int32_t hash = 0;
-    for (n = 0; n < 15; n++) {
-        char c = s[n];
-        if (!is_letter(c) && !is_digit(c)) break;
-        name[n] = c;
-        hash ^= static_cast<int32_t>(static_cast<signed char>(c));
-    }
+    int32_t hash;
+    n = scan_plain_name_at(s, name, &hash);
     if (n > 14) return ARGUMENT_OTHER;
     if (!ends_argument(s[n])) return scalar_argument(s, n);
     if (nesting_too_deep()) return ARGUMENT_LONE;

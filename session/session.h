@@ -144,6 +144,22 @@ void output_padded(int width, const char *format, ...) __attribute__((format(pri
 
 inline bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// The letters and digits of the name at s (whose first character the caller found
+// to be a letter), copied to name with their hash taken on the way, as the
+// evaluator scans a plain name. Returns the length, or 15 for a name longer than
+// the 14 characters a name may have; name is not terminated.
+inline int scan_plain_name_at(const char *s, char *name, int32_t *hash) {
+    int32_t h = 0;
+    int n = 0;
+    for (; n < 15; n++) {
+        char c = s[n];
+        if (!is_letter(c) && !is_digit(c)) break;
+        name[n] = c;
+        h ^= static_cast<int32_t>(static_cast<signed char>(c));
+    }
+    *hash = h;
+    return n;
+}
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 // Steps over blanks and tabs. The scan runs in a local pointer: stepping the
 // global one would make the compiler reload it for every character.

@@ -55,15 +55,11 @@ static header *plain_assignment_target() {
         scan_pos = const_cast<char *>(q);
         return push_reference_to(cached);
     }
+    if (!is_letter(*p)) return nullptr;
     char name[16] = {0};
-    int32_t hash = 0;
-    int length = 0;
-    for (; is_letter(p[length]) || (length > 0 && is_digit(p[length])); length++) {
-        if (length == 14) return nullptr;  // the evaluator reports the long name
-        name[length] = p[length];
-        hash ^= static_cast<int32_t>(static_cast<signed char>(p[length]));
-    }
-    if (length == 0) return nullptr;
+    int32_t hash;
+    int length = scan_plain_name_at(p, name, &hash);
+    if (length > 14) return nullptr;  // the evaluator reports the long name
     const char *q = p + length;
     while (is_blank(*q)) q++;
     if (q[0] != '=' || q[1] == '=') return nullptr;
