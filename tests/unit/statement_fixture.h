@@ -28,11 +28,15 @@ protected:
         load_file = nullptr;
         MemoryTest::TearDown();
     }
-    // Runs the statements of text as a loaded file would.
-    void run(const std::string &text) {
+    // The text as the file being loaded, read line by line from here on.
+    void load_text(const std::string &text) {
         load_file = tmpfile();
         fwrite(text.data(), 1, text.size(), load_file);
         rewind(load_file);
+    }
+    // Runs the statements of text as a loaded file would.
+    void run(const std::string &text) {
+        load_text(text);
         input_line[0] = 0;
         scan_pos = input_line;
         while (load_file && !error) do_statement();

@@ -3,33 +3,13 @@
 #include <cstring>
 #include <string>
 #include "frontend/frontend.h"
-#include "memory_fixture.h"
+#include "statement_fixture.h"
 
-class SessionTest : public MemoryTest {
+class SessionTest : public StatementTest {
 protected:
-    void SetUp() override {
-        MemoryTest::SetUp();
-        run_state = 0;
-        string_input = 0;
-        notebook_mode = 0;
-        load_file = nullptr;
-        static bool sorted = false;
-        if (!sorted) sort_commands();
-        sorted = true;
-    }
-    void TearDown() override {
-        if (load_file) fclose(load_file);
-        load_file = nullptr;
-        MemoryTest::TearDown();
-    }
     void scan(const char *text) {
         strcpy(input_line, text);
         scan_pos = input_line;
-    }
-    void load_text(const std::string &text) {
-        load_file = tmpfile();
-        fwrite(text.data(), 1, text.size(), load_file);
-        rewind(load_file);
     }
 };
 
