@@ -10,6 +10,7 @@
 #include "core/matrix_ops.h"
 #include "core/name_cache.h"
 #include "core/operators.h"
+#include "core/values.h"
 #include "session/builtins.h"
 #include "session/session.h"
 #include "session/udf.h"
@@ -177,27 +178,29 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
     return scan_pos == after_name || *scan_pos != '\'';
 }
 
-[[gnu::noinline]] static bool name_after_arguments_slowly(header *p, const char *name, int32_t hash, char *start,
-                                                          char *after_name, int n, int before_semicolon) {
-    return name_after_arguments(p, name, hash, start, after_name, '(', n, before_semicolon);
+// The call of a known udf whose arguments changed the udf area: the name is read
+// again from the text, which stays where it is while a udf runs, and what follows
+// it takes the general way.
+[[gnu::noinline]] static bool known_udf_moved(header *p, char *start, int length, int n, int before_semicolon) {
+    char *after_arguments = scan_pos;
+    scan_pos = start;
+    char name[16];
+    int32_t hash = scan_plain_name(name);
+    scan_pos = after_arguments;
+    return name_after_arguments(p, name, hash, start, start + length, '(', n, before_semicolon);
 }
 
 // The call of a udf found at this place before, whose name of length characters
-// a bracket follows at once: the name and its hash are the udf's, and need not be
-// read again. The udf stands unless the arguments changed the udf area; the name
-// is kept for that case, where the udf may have moved.
+// a bracket follows at once: the name need not be read. The udf stands unless
+// the arguments changed the udf area.
 static inline bool call_known_udf(header *p, header *known, char *start, int length) {
-    char name[16];
-    memcpy(name, known->name, sizeof name);
-    int32_t hash = known->xor_hash;
     unsigned long known_version = udf_text_version;
-    char *after_name = start + length;
-    scan_pos = after_name + 1;
-    int before_semicolon = 0;
-    int n = parse_arguments(&before_semicolon);
+    scan_pos = start + length + 1;
+    int before_semicolon;
+    int n = parse_call_arguments(&before_semicolon);
     if (error) return false;
     if (__builtin_expect(udf_text_version != known_version, 0))
-        return name_after_arguments_slowly(p, name, hash, start, after_name, n, before_semicolon);
+        return known_udf_moved(p, start, length, n, before_semicolon);
     call_udf(known, p, n, before_semicolon);
     char c = *scan_pos;
     return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';

@@ -5,6 +5,7 @@
 #include "core/evaluator.h"
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
+#include "core/values.h"
 #include "session/session.h"
 
 // Puts v, the resolved value of h, in h's place; the entries above h, up to
@@ -159,38 +160,11 @@ static int entries_between(header *first) {
     return n;
 }
 
-// Whether c ends an argument at once, with no blank or operator between.
-static inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c == ']'; }
-
-// What the look at an argument's first operand found: nothing it takes, a
-// lone operand that a separator follows at once, or a scalar expression that
-// the evaluator shortcut computed (it ends where the shortcut stopped).
-enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
-
 // Most arguments are a bare name or a number of function text, which the
 // precedence levels would take through every one of them only to push what this
 // pushes: the reference to the variable of the name (or to no variable, when the
-// name is a builtin or udf that the binding resolves), or the number. A name
-// that an operator of the shortcut follows at once (n-1) goes to the shortcut
-// without its look at the text, which would read the name again. Nothing is
+// name is a builtin or udf that the binding resolves), or the number. Nothing is
 // read for any other argument.
-// The argument at s, a name of n characters that no separator follows: one
-// that an operator of the shortcut follows at once goes to the shortcut.
-static inline argument_shortcut scalar_argument(const char *s, int n) {
-    switch (s[n]) {
-    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
-        if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
-        declined_place &place = declined_slot(s);
-        if (place.text == s && place.skips > 0) {
-            place.skips--;
-            return ARGUMENT_OTHER;
-        }
-        return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
-    }
-    }
-    return ARGUMENT_OTHER;
-}
-
 static inline argument_shortcut lone_operand_argument() {
     const char *s = scan_pos;
     if (s[0] == token_number) {
@@ -227,23 +201,25 @@ static inline argument_shortcut lone_operand_argument() {
     return ARGUMENT_LONE;
 }
 
-// The body of parse_arguments; the caller restores the copy flag on every way out.
-static int parse_argument_list(int *before_semicolon) {
-    int n = 0;
+// The body of parse_arguments_from; the caller restores the copy flag on every
+// way out.
+static int parse_argument_list(int n, int *before_semicolon, bool lone_tried) {
     bool named = false;
-    for (;;) {
-        // One blank before anything but a dot (the blank after a comma) is all
-        // the blank skip would take.
-        char *s = scan_pos;
-        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
-            scan_pos = s + 1;
-        } else {
-            skip_blanks();
-            if (error) return n;
+    for (;; lone_tried = false) {
+        if (!lone_tried) {
+            // One blank before anything but a dot (the blank after a comma) is
+            // all the blank skip would take.
+            char *s = scan_pos;
+            if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
+                scan_pos = s + 1;
+            } else {
+                skip_blanks();
+                if (error) return n;
+            }
         }
         // Lone operands first: they are most arguments, and no closing bracket
         // starts one.
-        if (argument_shortcut shortcut = lone_operand_argument()) {
+        if (argument_shortcut shortcut = lone_tried ? ARGUMENT_OTHER : lone_operand_argument()) {
             // One entry, and no "=" can follow.
             if (error) return n;
             if (shortcut == ARGUMENT_SCALAR) {
@@ -318,11 +294,15 @@ static int parse_argument_list(int *before_semicolon) {
     }
 }
 
-int parse_arguments(int *before_semicolon) {
+int parse_arguments_from(int n, int *before_semicolon, bool lone_tried) {
     int saved_copy = copy_submatrices;
     copy_submatrices = 1;
-    *before_semicolon = 0;
-    int n = parse_argument_list(before_semicolon);
+    n = parse_argument_list(n, before_semicolon, lone_tried);
     copy_submatrices = saved_copy;
     return n;
+}
+
+int parse_arguments(int *before_semicolon) {
+    *before_semicolon = 0;
+    return parse_arguments_from(0, before_semicolon, false);
 }
