@@ -7,6 +7,7 @@
 #include "core/scalar_expression.h"
 #include "numerics/linear_systems.h"
 #include "session/session.h"
+#include "session/udf.h"
 
 header *parse_braced_list(bool plain_values) {
     header *p = entry(newram);
@@ -84,6 +85,16 @@ static void and_rest(header *p);
     return true;
 }
 
+// parse_primary, where a call of a udf known at its place, the most common
+// operand that starts a level, goes to the call at once.
+[[gnu::always_inline]] static inline void parse_first_primary() {
+    char *s = scan_pos;
+    int length;
+    header *known;
+    if (is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(') parse_known_call(known, s, length);
+    else parse_primary();
+}
+
 // The tails of the sum and term levels after their first operand p, inline
 // where an operand of || descends to its first primary at once: most operands
 // are one call or name, and the calls of every level cost more than their tests.
@@ -145,20 +156,11 @@ static bool looser_operator_at(char c) {
     return false;
 }
 
-// An operand of ||, the work of parse_and. An operand that starts with a sum
-// goes to parse_sum at once, and the looser levels take their turns after it:
-// most operands are a sum and nothing more, which the next character shows.
-[[gnu::always_inline]] static inline void parse_or_operand(header *p) {
-    skip_blanks();
-    if (error) return;
-    if (*scan_pos == '!' || *scan_pos == ':') {
-        parse_and();  // the prefixes of the comparison and range levels
-        return;
-    }
-    parse_primary();
-    if (error) return;
-    // After a lone operand (an argument, a value after return) a separator or
-    // bracket follows at once, where no operator of any level starts.
+// What follows the first primary of an operand of || at p: the levels below ||
+// take their turns after it. After a lone operand (an argument, a value after
+// return) a separator or bracket follows at once, where no operator of any
+// level starts.
+[[gnu::always_inline]] static inline void operand_rest(header *p) {
     char c = *scan_pos;
     if (c == ',' || c == ';' || c == ')' || c == 0) return;
     term_rest(p);
@@ -173,17 +175,48 @@ static bool looser_operator_at(char c) {
     and_rest(p);
 }
 
+// An operand of ||, the work of parse_and. An operand that starts with a sum
+// goes to parse_sum at once, and the looser levels take their turns after it:
+// most operands are a sum and nothing more, which the next character shows.
+// The caller has seen no error: the blank skip is the only step before the
+// primary that can fail.
+[[gnu::always_inline]] static inline void parse_or_operand(header *p) {
+    if (static_cast<unsigned char>(*scan_pos) <= '.') {
+        skip_blanks();
+        if (error) return;
+    }
+    if (*scan_pos == '!' || *scan_pos == ':') {
+        parse_and();  // the prefixes of the comparison and range levels
+        return;
+    }
+    parse_first_primary();
+    if (error) return;
+    operand_rest(p);
+}
+
+// The further operands of || after the first one at p.
+[[gnu::always_inline]] static inline void or_rest(header *p) {
+    skip_blanks();
+    if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return;
+    if (!keep_first_value(p)) return;
+    scan_pos += 2;
+    parse_or();
+    if (!error) operator_or(p);
+}
+
 header *parse_or() {
     header *p = entry(newram);
     parse_or_operand(p);
     if (error) return p;
-    skip_blanks();
-    if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return p;
-    if (!keep_first_value(p)) return p;
-    scan_pos += 2;
-    parse_or();
-    if (!error) operator_or(p);
+    or_rest(p);
     return p;
+}
+
+void parse_or_after_primary(header *p) {
+    if (error) return;
+    operand_rest(p);
+    if (error) return;
+    or_rest(p);
 }
 
 header *parse_and() {
@@ -307,7 +340,8 @@ header *parse_sum() {
 }
 
 header *parse_term() {
-    header *p = parse_primary();
+    header *p = entry(newram);
+    parse_first_primary();
     term_rest(p);
     return p;
 }

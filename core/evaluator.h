@@ -23,12 +23,18 @@ header *parse_braced_list(bool plain_values);
 
 // The precedence levels, loosest first; each returns the address of its value.
 header *parse_or();
+// What parse_or does after the first primary of its first operand, which lies
+// at p.
+void parse_or_after_primary(header *p);
 header *parse_and();
 header *parse_comparison();
 header *parse_range();
 header *parse_sum();
 header *parse_term();
 header *parse_primary();
+// parse_primary at start, where the text is the call of the udf known there,
+// whose name of length characters a bracket follows at once.
+header *parse_known_call(header *known, char *start, int length);
 
 // Keeps only the first entry at p: drops the further values an operand produced.
 // An operand may have no value at all (args() with nothing to pass on): then

@@ -191,19 +191,84 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
 }
 
 // The call of a udf found at this place before, whose name of length characters
-// a bracket follows at once: the name need not be read. The udf stands unless
-// the arguments changed the udf area.
-static inline bool call_known_udf(header *p, header *known, char *start, int length) {
+// a bracket follows at once: the name need not be read. Most arguments are names
+// whose variables the frame keeps at known places, numbers of function text and
+// sums of those, each followed by "," or ")": those are pushed here as the
+// general list pushes its lone operands, without the copy flag that only the
+// other arguments read, and without a nesting check of their own, as none goes
+// deeper than the call. The first argument of another kind goes with the rest to
+// the general list; only that one can change the udf area, and with it the udf.
+[[gnu::always_inline]] static inline bool call_known_udf(header *p, header *known, char *start, int length) {
+    char *s = start + length + 1;
+    int n = 0, before_semicolon = 0;
+    bool lone_tried;
+    for (;;) {
+        // One blank before anything but a dot (the blank after a comma) is all
+        // the blank skip would take.
+        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') s++;
+        char *after;
+        if (s[0] == token_number) {
+            after = s + 9;
+            lone_tried = false;
+            if (!ends_argument(*after) || ramend - newram < 40) break;
+            double x;
+            memcpy(&x, s + 1, sizeof x);
+            push_unnamed_real(x);
+        } else {
+            int name_length;
+            header *variable = cached_variable(s, &name_length);
+            lone_tried = false;
+            if (!variable) break;
+            after = s + name_length;
+            if (!ends_argument(*after)) {
+                scan_pos = s;
+                lone_tried = true;
+                if (!scalar_argument(s, name_length)) break;
+                if (error) return false;
+                skip_blanks();  // a sum ends at its separator
+                if (error) return false;
+                after = scan_pos;
+            } else {
+                if (ramend - newram < 40) break;
+                push_reference_to(variable);
+            }
+        }
+        if (++n > 19) {
+            scan_pos = after;
+            report_error(56, "To many arguments!\n");
+            return false;
+        }
+        char c = *after;
+        s = after + 1;
+        if (c == ')' || c == ']') {
+            scan_pos = s;
+            call_udf(known, p, n, before_semicolon);
+            c = *scan_pos;
+            return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
+        }
+        if (c == ';') {
+            before_semicolon = n;
+        } else if (c != ',') {
+            scan_pos = after;
+            report_error(19, "Error in arguments!\n");
+            return false;
+        }
+    }
+    if (!lone_tried) scan_pos = s;
     unsigned long known_version = udf_text_version;
-    scan_pos = start + length + 1;
-    int before_semicolon;
-    int n = parse_call_arguments(&before_semicolon);
+    int m = before_semicolon;
+    n = parse_arguments_from(n, &m, lone_tried);
     if (error) return false;
-    if (__builtin_expect(udf_text_version != known_version, 0))
-        return known_udf_moved(p, start, length, n, before_semicolon);
-    call_udf(known, p, n, before_semicolon);
+    if (__builtin_expect(udf_text_version != known_version, 0)) return known_udf_moved(p, start, length, n, m);
+    call_udf(known, p, n, m);
     char c = *scan_pos;
     return c == '\'' || c == '^' || c == '*' || c == '.' || c <= ' ';
+}
+
+// The same where an operator or a prefix before the name led to the call, which
+// is seldom: out of line, as the inline copy is kept for parse_known_call.
+[[gnu::noinline]] static bool call_known_udf_after_operator(header *p, header *known, char *start, int length) {
+    return call_known_udf(p, known, start, length);
 }
 
 // A name and what follows it. Returns false when no transpose or power may follow.
@@ -223,7 +288,7 @@ static bool parse_name(header *p) {
     }
     int length;
     header *known = udf_known_at(start, &length);
-    if (known && start[length] == '(') return call_known_udf(p, known, start, length);
+    if (known && start[length] == '(') return call_known_udf_after_operator(p, known, start, length);
     char name[16];
     int32_t hash = scan_plain_name(name);
     if (error) return false;
@@ -309,6 +374,32 @@ static bool parse_operand(header *p) {
     return true;
 }
 
+// The postfix transpose and power after the operand at p, for which
+// parse_operand allowed them.
+static inline void parse_postfix(header *p) {
+    // An operand without a value (args() with nothing to pass on) takes no postfix.
+    if (reinterpret_cast<char *>(p) >= newram) {
+        bool transpose = *scan_pos == '\'' && scan_pos[1] != '\'';
+        skip_blanks();
+        if (!error && (transpose || scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')))
+            missing_value();
+        return;
+    }
+    if (*scan_pos == '\'') {
+        scan_pos++;
+        transpose_value(p);
+        return;
+    }
+    skip_blanks();
+    if (error) return;
+    if (scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')) {
+        scan_pos += scan_pos[0] == '^' ? 1 : 2;
+        if (!keep_first_value(p)) return;
+        parse_primary();
+        if (!error) operator_power(p);
+    }
+}
+
 header *parse_primary() {
     header *p = entry(newram);
     if (nesting_too_deep()) return p;
@@ -316,26 +407,15 @@ header *parse_primary() {
     if (error) return p;
     bool postfix_allowed = parse_operand(p);
     if (error || !postfix_allowed) return p;
-    // An operand without a value (args() with nothing to pass on) takes no postfix.
-    if (reinterpret_cast<char *>(p) >= newram) {
-        bool transpose = *scan_pos == '\'' && scan_pos[1] != '\'';
-        skip_blanks();
-        if (!error && (transpose || scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')))
-            missing_value();
-        return p;
-    }
-    if (*scan_pos == '\'') {
-        scan_pos++;
-        transpose_value(p);
-        return p;
-    }
-    skip_blanks();
-    if (error) return p;
-    if (scan_pos[0] == '^' || (scan_pos[0] == '*' && scan_pos[1] == '*')) {
-        scan_pos += scan_pos[0] == '^' ? 1 : 2;
-        if (!keep_first_value(p)) return p;
-        parse_primary();
-        if (!error) operator_power(p);
-    }
+    parse_postfix(p);
+    return p;
+}
+
+header *parse_known_call(header *known, char *start, int length) {
+    header *p = entry(newram);
+    if (nesting_too_deep()) return p;
+    bool postfix_allowed = call_known_udf(p, known, start, length);
+    if (error || !postfix_allowed) return p;
+    parse_postfix(p);
     return p;
 }

@@ -7,6 +7,7 @@
 #include "core/scalar_expression.h"
 #include "core/values.h"
 #include "session/session.h"
+#include "session/udf.h"
 
 // Puts v, the resolved value of h, in h's place; the entries above h, up to
 // newram, keep their order after it. v is either a new entry on top of the stack
@@ -84,15 +85,28 @@ static inline void push_lone_name_value(header *p, char *name, int n, int32_t ha
 }
 
 // The work of parse_values; the elements of matrix literals, seldom plain scalar
-// sums, do not try the evaluator shortcut, which would cost its look at each.
+// sums, do not try the evaluator shortcut, which would cost its look at each,
+// and go to a call of a udf known at its place at once, the value that the
+// shortcut leaves to the general list most often.
 template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
     skip_blanks();
     if (error) return p;
-    if (*scan_pos == '{') return parse_braced_list(true);
-    if (try_shortcut && plain_scalar_expression()) return p;
-    parse_or();
+    char *s = scan_pos;
+    if (*s == '{') return parse_braced_list(true);
+    int length;
+    header *known;
+    if (!try_shortcut && is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(') {
+        parse_known_call(known, s, length);
+        if (error) return p;
+        char c = *scan_pos;
+        // Where a separator follows the call, nothing more of parse_or applies.
+        if (c != ',' && c != ';' && c != ')' && c != 0) parse_or_after_primary(p);
+    } else {
+        if (try_shortcut && plain_scalar_expression()) return p;
+        parse_or();
+    }
     resolve_values(p);
     return p;
 }
