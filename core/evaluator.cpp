@@ -130,6 +130,13 @@ static void and_rest(header *p);
     }
 }
 
+// parse_term, inline in the sum level, whose right operands are mostly calls.
+[[gnu::always_inline]] static inline void parse_term_inline() {
+    header *p = entry(newram);
+    parse_first_primary();
+    term_rest(p);
+}
+
 [[gnu::always_inline]] static inline void sum_rest(header *p) {
     for (;;) {
         if (error) return;
@@ -139,7 +146,7 @@ static void and_rest(header *p);
         if (c != '+' && c != '-') return;
         if (!value_pushed(p)) return;  // the left operand gave no value
         scan_pos++;
-        parse_term();
+        parse_term_inline();
         if (error) return;
         if (combine_plain_reals(p, c)) continue;
         if (c == '+') operator_add(p);
@@ -163,7 +170,7 @@ static bool looser_operator_at(char c) {
 [[gnu::always_inline]] static inline void operand_rest(header *p) {
     char c = *scan_pos;
     if (c == ',' || c == ';' || c == ')' || c == 0) return;
-    term_rest(p);
+    if (c != '+' && c != '-') term_rest(p);  // which would find nothing before a sign
     sum_rest(p);
     if (error) return;
     skip_blanks();

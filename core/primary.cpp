@@ -203,9 +203,9 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
     int n = 0, before_semicolon = 0;
     bool lone_tried;
     for (;;) {
-        // One blank before anything but a dot (the blank after a comma) is all
-        // the blank skip would take.
-        if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') s++;
+        // One blank before anything but a dot (the blank after a comma, or the
+        // one that aligns a number) is all the blank skip would take.
+        if (s[0] == ' ' && (s[1] == token_number || (s[1] > ' ' && s[1] != '.'))) s++;
         char *after;
         if (s[0] == token_number) {
             after = s + 9;
@@ -223,7 +223,7 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
             if (!ends_argument(*after)) {
                 scan_pos = s;
                 lone_tried = true;
-                if (!scalar_argument(s, name_length)) break;
+                if (!scalar_argument(s, name_length, variable)) break;
                 if (error) return false;
                 skip_blanks();  // a sum ends at its separator
                 if (error) return false;

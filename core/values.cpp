@@ -195,7 +195,7 @@ static inline argument_shortcut lone_operand_argument() {
     header *variable = cached_variable(s, &n);
     if (variable) {
         // A name whose variable the frame keeps at a known place.
-        if (!ends_argument(s[n])) return scalar_argument(s, n);
+        if (!ends_argument(s[n])) return scalar_argument(s, n, variable);
         if (nesting_too_deep()) return ARGUMENT_LONE;
         scan_pos += n;
         push_reference_to(variable);
@@ -205,7 +205,7 @@ static inline argument_shortcut lone_operand_argument() {
     int32_t hash;
     n = scan_plain_name_at(s, name, &hash);
     if (n > 14) return ARGUMENT_OTHER;
-    if (!ends_argument(s[n])) return scalar_argument(s, n);
+    if (!ends_argument(s[n])) return scalar_argument(s, n, nullptr);
     if (nesting_too_deep()) return ARGUMENT_LONE;
     name[n] = 0;
     scan_pos += n;

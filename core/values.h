@@ -15,10 +15,45 @@ inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c
 // the evaluator shortcut computed (it ends where the shortcut stopped).
 enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
 
-// The argument at s, a name of n characters that no separator follows: one
-// that an operator of the shortcut follows at once (n-1) goes to the shortcut
-// without its look at the text, which would read the name again.
-inline argument_shortcut scalar_argument(const char *s, int n) {
+// The argument at after[-n], a name of n characters whose real variable the
+// frame keeps at a known place, when the operator at after and one more operand,
+// a number of function text or another such name, a separator follows at once:
+// most sums in arguments (n-1) are of this form. The value the shortcut computes
+// for it is pushed, and scan_pos set to the separator; false, with nothing done,
+// for any other form.
+inline bool two_operand_argument(header *variable, const char *after) {
+    const char *q = after + 1;
+    if (q[0] == ' ' && q[1] == token_number) q++;  // the blank that aligns a number
+    double y;
+    const char *end;
+    if (q[0] == token_number) {
+        memcpy(&y, q + 1, sizeof y);
+        end = q + 9;
+    } else {
+        int length;
+        header *other = cached_variable(q, &length);
+        if (!other || other->type != T_REAL) return false;
+        y = *real_data(other);
+        end = q + length;
+    }
+    if ((*end != ',' && *end != ')') || ramend - newram < 40) return false;
+    double x = *real_data(variable);
+    switch (*after) {
+    case '+': x = x + y; break;
+    case '-': x = x - y; break;
+    case '*': x = x * y; break;
+    default: x = x / y; break;
+    }
+    push_unnamed_real(x);
+    scan_pos = const_cast<char *>(end);
+    return true;
+}
+
+// The argument at s, a name of n characters that no separator follows (its
+// variable, when the frame keeps it at a known place): one that an operator of
+// the shortcut follows at once (n-1) goes to the shortcut without its look at
+// the text, which would read the name again.
+inline argument_shortcut scalar_argument(const char *s, int n, header *variable) {
     switch (s[n]) {
     case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
         if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
@@ -27,6 +62,9 @@ inline argument_shortcut scalar_argument(const char *s, int n) {
             place.skips--;
             return ARGUMENT_OTHER;
         }
+        if (variable && variable->type == T_REAL && s[n] <= '/' && s[n] != '!' &&
+            two_operand_argument(variable, s + n))
+            return ARGUMENT_SCALAR;
         return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
     }
     }
