@@ -1,5 +1,6 @@
 // core/evaluator.cpp — the loosest precedence levels of the evaluator: braced
 // lists, ||, &&, comparisons and concatenations, ranges, sums and terms.
+#include <cstdint>
 #include <cstring>
 #include "core/evaluator.h"
 #include "core/matrix_ops.h"
@@ -95,14 +96,24 @@ static void and_rest(header *p);
     else parse_primary();
 }
 
+// skip_blanks where no error is set; false after an error of the blank skip (a
+// continuation line that could not be read). Between operands the text mostly
+// shows an operator or its end, which lie at or below the dot as the blanks do:
+// one bit test tells them apart.
+[[gnu::always_inline]] static inline bool blanks_stepped_over() {
+    unsigned char c = static_cast<unsigned char>(*scan_pos);
+    const uint64_t blank_or_dot = 1ull << ' ' | 1ull << '\t' | 1ull << '.';
+    if (c > '.' || !(blank_or_dot >> c & 1)) return true;
+    skip_blanks();
+    return !error;
+}
+
 // The tails of the sum and term levels after their first operand p, inline
 // where an operand of || descends to its first primary at once: most operands
 // are one call or name, and the calls of every level cost more than their tests.
 [[gnu::always_inline]] static inline void term_rest(header *p) {
     for (;;) {
-        if (error) return;
-        skip_blanks();
-        if (error) return;
+        if (error || !blanks_stepped_over()) return;
         const char *s = scan_pos;
         char c = s[0];
         if (c != '*' && c != '/' && c != '.' && c != '\\') return;
@@ -139,9 +150,7 @@ static void and_rest(header *p);
 
 [[gnu::always_inline]] static inline void sum_rest(header *p) {
     for (;;) {
-        if (error) return;
-        skip_blanks();
-        if (error) return;
+        if (error || !blanks_stepped_over()) return;
         char c = *scan_pos;
         if (c != '+' && c != '-') return;
         if (!value_pushed(p)) return;  // the left operand gave no value
@@ -171,9 +180,7 @@ static bool looser_operator_at(char c) {
     char c = *scan_pos;
     if (c == ',' || c == ';' || c == ')' || c == 0) return;
     if (c != '+' && c != '-') term_rest(p);  // which would find nothing before a sign
-    sum_rest(p);
-    if (error) return;
-    skip_blanks();
+    sum_rest(p);  // which ends after the blanks, or with an error
     if (error || !looser_operator_at(*scan_pos)) return;
     range_rest(p);
     if (error) return;
@@ -203,8 +210,7 @@ static bool looser_operator_at(char c) {
 
 // The further operands of || after the first one at p.
 [[gnu::always_inline]] static inline void or_rest(header *p) {
-    skip_blanks();
-    if (error || scan_pos[0] != '|' || scan_pos[1] != '|') return;
+    if (!blanks_stepped_over() || scan_pos[0] != '|' || scan_pos[1] != '|') return;
     if (!keep_first_value(p)) return;
     scan_pos += 2;
     parse_or();

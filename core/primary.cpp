@@ -223,10 +223,13 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
             if (!ends_argument(*after)) {
                 scan_pos = s;
                 lone_tried = true;
-                if (!scalar_argument(s, name_length, variable)) break;
-                if (error) return false;
-                skip_blanks();  // a sum ends at its separator
-                if (error) return false;
+                argument_shortcut shortcut = scalar_argument(s, name_length, variable);
+                if (!shortcut) break;
+                if (shortcut == ARGUMENT_SCALAR) {
+                    if (error) return false;
+                    skip_blanks();  // a sum ends at its separator
+                    if (error) return false;
+                }
                 after = scan_pos;
             } else {
                 if (ramend - newram < 40) break;

@@ -52,19 +52,22 @@ inline bool two_operand_argument(header *variable, const char *after) {
 // The argument at s, a name of n characters that no separator follows (its
 // variable, when the frame keeps it at a known place): one that an operator of
 // the shortcut follows at once (n-1) goes to the shortcut without its look at
-// the text, which would read the name again.
+// the text, which would read the name again. ARGUMENT_LONE where it was of the
+// form that two_operand_argument computes.
 inline argument_shortcut scalar_argument(const char *s, int n, header *variable) {
     switch (s[n]) {
     case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
         if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
+        // The shortcut would give the same value, and no hint of an earlier
+        // decline is needed for this form, which looks up nothing.
+        if (variable && variable->type == T_REAL && s[n] <= '/' && s[n] != '!' &&
+            two_operand_argument(variable, s + n))
+            return ARGUMENT_LONE;
         declined_place &place = declined_slot(s);
         if (place.text == s && place.skips > 0) {
             place.skips--;
             return ARGUMENT_OTHER;
         }
-        if (variable && variable->type == T_REAL && s[n] <= '/' && s[n] != '!' &&
-            two_operand_argument(variable, s + n))
-            return ARGUMENT_SCALAR;
         return evaluate_scalar_expression() ? ARGUMENT_SCALAR : ARGUMENT_OTHER;
     }
     }
