@@ -101,8 +101,13 @@ static header *values_at() {
         parse_known_call(known, s, length);
         if (error) return p;
         char c = *scan_pos;
-        // Where a separator follows the call, nothing more of parse_or applies.
-        if (c != ',' && c != ';' && c != ')' && c != 0) parse_or_after_primary(p);
+        // Where a separator follows the call, nothing more of parse_or applies,
+        // and a call mostly gives one real, which is plain already.
+        if (c == ',' || c == ';' || c == ')' || c == 0) {
+            if (p->type == T_REAL && entry_end(p) == newram) return p;
+        } else {
+            parse_or_after_primary(p);
+        }
     } else {
         if (try_shortcut && plain_scalar_expression()) return p;
         parse_or();
