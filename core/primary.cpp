@@ -206,10 +206,10 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
         // One blank before anything but a dot (the blank after a comma, or the
         // one that aligns a number) is all the blank skip would take.
         if (s[0] == ' ' && (s[1] == token_number || (s[1] > ' ' && s[1] != '.'))) s++;
+        lone_tried = false;  // the general list looks at the argument at s afresh
         char *after;
         if (s[0] == token_number) {
             after = s + 9;
-            lone_tried = false;
             if (!ends_argument(*after) || ramend - newram < 40) break;
             double x;
             memcpy(&x, s + 1, sizeof x);
@@ -217,10 +217,11 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
         } else {
             int name_length;
             header *variable = cached_variable(s, &name_length);
-            lone_tried = false;
             if (!variable) break;
             after = s + name_length;
             if (!ends_argument(*after)) {
+                // What lone_operand_argument does for it; the general list
+                // goes on after that look when it takes nothing.
                 scan_pos = s;
                 lone_tried = true;
                 argument_shortcut shortcut = scalar_argument(s, name_length, variable);

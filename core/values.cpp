@@ -84,10 +84,11 @@ static inline void push_lone_name_value(header *p, char *name, int n, int32_t ha
     newram += 40;
 }
 
-// The work of parse_values; the elements of matrix literals, seldom plain scalar
-// sums, do not try the evaluator shortcut, which would cost its look at each,
-// and go to a call of a udf known at its place at once, the value that the
-// shortcut leaves to the general list most often.
+// The work of parse_values. The elements of matrix literals, seldom plain scalar
+// sums, do not try the evaluator shortcut, which would cost its look at each;
+// neither does the value of an assignment, which tried it before. Those go to a
+// call of a udf known at its place at once: the value that the shortcut leaves
+// to the general list most often.
 template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
