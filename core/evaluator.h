@@ -35,6 +35,8 @@ header *parse_primary();
 // parse_primary at start, where the text is the call of the udf known there,
 // whose name of length characters a bracket follows at once.
 header *parse_known_call(header *known, char *start, int length);
+// parse_element_values there.
+header *parse_known_call_values(header *known, char *start, int length);
 
 // Keeps only the first entry at p: drops the further values an operand produced.
 // An operand may have no value at all (args() with nothing to pass on): then
@@ -47,6 +49,8 @@ inline bool keep_first_value(header *p) {
 // Replaces the entry at h by its resolved value; the entries above it, up to
 // newram, keep their order after it.
 void resolve_last_in_place(header *h);
+// Replaces every entry from p up to newram by its resolved value.
+void resolve_values_in_place(header *p);
 // True (after reporting the error) when the evaluator or the statement step has
 // nested too deeply to go on. Every operand and every statement asks, so the
 // common answer is one inline comparison with the floor of the machine stack.

@@ -415,11 +415,31 @@ header *parse_primary() {
     return p;
 }
 
-header *parse_known_call(header *known, char *start, int length) {
+// parse_known_call, and with plain_values what parse_element_values makes of the
+// value list that starts with the call.
+template <bool plain_values>
+[[gnu::always_inline]] static inline header *known_call(header *known, char *start, int length) {
     header *p = entry(newram);
     if (nesting_too_deep()) return p;
     bool postfix_allowed = call_known_udf(p, known, start, length);
-    if (error || !postfix_allowed) return p;
-    parse_postfix(p);
+    if (error) return p;
+    if (postfix_allowed) parse_postfix(p);
+    if (!plain_values) return p;
+    if (error) return p;
+    char c = *scan_pos;
+    // Where a separator follows the call, nothing more of parse_or applies,
+    // and a call mostly gives one real, which is plain already.
+    if (c == ',' || c == ';' || c == ')' || c == 0) {
+        if (p->type == T_REAL && entry_end(p) == newram) return p;
+    } else {
+        parse_or_after_primary(p);
+    }
+    resolve_values_in_place(p);
     return p;
+}
+
+header *parse_known_call(header *known, char *start, int length) { return known_call<false>(known, start, length); }
+
+header *parse_known_call_values(header *known, char *start, int length) {
+    return known_call<true>(known, start, length);
 }

@@ -53,6 +53,8 @@ static inline void resolve_values(header *p) {
         if (h->type != T_REAL) resolve_in_place(h);  // a real is plain already, the common case
 }
 
+void resolve_values_in_place(header *p) { resolve_values(p); }
+
 // A value list that is a bare name and nothing more, as "return x;" has: the
 // precedence levels would push the reference to the variable of the name and
 // resolve it, which for a real variable gives a copy of the entry the reference
@@ -98,21 +100,10 @@ static header *values_at() {
     if (*s == '{') return parse_braced_list(true);
     int length;
     header *known;
-    if (!try_shortcut && is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(') {
-        parse_known_call(known, s, length);
-        if (error) return p;
-        char c = *scan_pos;
-        // Where a separator follows the call, nothing more of parse_or applies,
-        // and a call mostly gives one real, which is plain already.
-        if (c == ',' || c == ';' || c == ')' || c == 0) {
-            if (p->type == T_REAL && entry_end(p) == newram) return p;
-        } else {
-            parse_or_after_primary(p);
-        }
-    } else {
-        if (try_shortcut && plain_scalar_expression()) return p;
-        parse_or();
-    }
+    if (!try_shortcut && is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(')
+        return parse_known_call_values(known, s, length);
+    if (try_shortcut && plain_scalar_expression()) return p;
+    parse_or();
     resolve_values(p);
     return p;
 }
