@@ -55,14 +55,15 @@ inline bool two_operand_argument(header *variable, const char *after) {
 // the text, which would read the name again. ARGUMENT_LONE where it was of the
 // form that two_operand_argument computes.
 inline argument_shortcut scalar_argument(const char *s, int n, header *variable) {
-    switch (s[n]) {
+    // The shortcut would give the same value, and no hint of an earlier decline
+    // is needed for this form, which looks up nothing.
+    char op = s[n];
+    if (variable && variable->type == T_REAL && (op == '+' || op == '-' || op == '*' || op == '/') &&
+        two_operand_argument(variable, s + n))
+        return ARGUMENT_LONE;
+    switch (op) {
     case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
-        if (s[n] == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
-        // The shortcut would give the same value, and no hint of an earlier
-        // decline is needed for this form, which looks up nothing.
-        if (variable && variable->type == T_REAL && s[n] <= '/' && s[n] != '!' &&
-            two_operand_argument(variable, s + n))
-            return ARGUMENT_LONE;
+        if (op == '=' && s[n + 1] != '=') return ARGUMENT_OTHER;  // a named argument
         declined_place &place = declined_slot(s);
         if (place.text == s && place.skips > 0) {
             place.skips--;
