@@ -108,15 +108,12 @@ static void and_rest(header *p);
     return !error;
 }
 
-// The tails of the sum and term levels after their first operand p, inline
-// where an operand of || descends to its first primary at once: most operands
-// are one call or name, and the calls of every level cost more than their tests.
-[[gnu::always_inline]] static inline void term_rest(header *p) {
+// The operators of the term level from the one at scan_pos on, after the
+// operand p. Out of line: most terms are one operand, which the test in
+// term_rest tells at once.
+[[gnu::noinline]] static void term_operators(header *p) {
     for (;;) {
-        if (error || !blanks_stepped_over()) return;
         const char *s = scan_pos;
-        char c = s[0];
-        if (c != '*' && c != '/' && c != '.' && c != '\\') return;
         if (!value_pushed(p)) return;  // the left operand gave no value
         if ((s[0] == '*' && s[1] != '*') || (s[0] == '.' && s[1] == '*')) {
             scan_pos += s[0] == '*' ? 1 : 2;
@@ -138,7 +135,20 @@ static void and_rest(header *p);
         } else {
             return;
         }
+        if (error || !blanks_stepped_over()) return;
+        char c = *scan_pos;
+        if (c != '*' && c != '/' && c != '.' && c != '\\') return;
     }
+}
+
+// The tails of the sum and term levels after their first operand p, inline
+// where an operand of || descends to its first primary at once: most operands
+// are one call or name, and the calls of every level cost more than their tests.
+[[gnu::always_inline]] static inline void term_rest(header *p) {
+    if (error || !blanks_stepped_over()) return;
+    char c = *scan_pos;
+    if (c != '*' && c != '/' && c != '.' && c != '\\') return;
+    term_operators(p);
 }
 
 // parse_term, inline in the sum level, whose right operands are mostly calls.
