@@ -94,8 +94,12 @@ static inline void push_lone_name_value(header *p, char *name, int n, int32_t ha
 template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
-    skip_blanks();
-    if (error) return p;
+    // The callers of parse_element_values have seen no error: only the blank
+    // skip can fail before the value.
+    if (try_shortcut || static_cast<unsigned char>(*scan_pos) <= '.') {
+        skip_blanks();
+        if (error) return p;
+    }
     char *s = scan_pos;
     if (*s == '{') return parse_braced_list(true);
     int length;
