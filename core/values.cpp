@@ -86,11 +86,8 @@ static inline void push_lone_name_value(header *p, char *name, int n, int32_t ha
     newram += 40;
 }
 
-// The work of parse_values. The elements of matrix literals, seldom plain scalar
-// sums, do not try the evaluator shortcut, which would cost its look at each;
-// neither does the value of an assignment, which tried it before. Those go to a
-// call of a udf known at its place at once: the value that the shortcut leaves
-// to the general list most often.
+// The work of parse_values; the elements of matrix literals, seldom plain scalar
+// sums, do not try the evaluator shortcut, which would cost its look at each.
 template <bool try_shortcut>
 static header *values_at() {
     header *p = entry(newram);
@@ -100,12 +97,7 @@ static header *values_at() {
         skip_blanks();
         if (error) return p;
     }
-    char *s = scan_pos;
-    if (*s == '{') return parse_braced_list(true);
-    int length;
-    header *known;
-    if (!try_shortcut && is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(')
-        return parse_known_call_values(known, s, length);
+    if (*scan_pos == '{') return parse_braced_list(true);
     if (try_shortcut && plain_scalar_expression()) return p;
     parse_or();
     resolve_values(p);
@@ -113,7 +105,19 @@ static header *values_at() {
 }
 
 header *parse_values() { return values_at<true>(); }
-header *parse_element_values() { return values_at<false>(); }
+
+// Besides the elements of matrix literals, the value of an assignment, which
+// tried the shortcut before, comes here; its most common value of those that
+// the shortcut leaves, a call of a udf known at its place, goes to the call at
+// once.
+header *parse_element_values() {
+    char *s = scan_pos;
+    int length;
+    header *known;
+    if (is_letter(*s) && (known = udf_known_at(s, &length)) && s[length] == '(')
+        return parse_known_call_values(known, s, length);
+    return values_at<false>();
+}
 
 // The values of a return: most are a bare name, a call, or a sum of names and
 // numbers, which the one look at the name that starts them tells apart.
