@@ -123,6 +123,18 @@ static inline int finish_real_in_place(header *variable) {
     return 0;
 }
 
+// The general value list after the "=" of "name = ...", the target pushed, values
+// where the list starts.
+static int assign_value_list(header *target, header *values) {
+    copy_submatrices = 1;
+    parse_element_values();  // the general value list, without a second look for the shortcut
+    copy_submatrices = 0;
+    if (error) return finish_assignment(nullptr);
+    header *result = assign_real_in_place(target, values);
+    if (!result) return finish_assignment(assign_all(target, values));
+    return finish_real_in_place(result);
+}
+
 // "name = ..." with target, the name's reference, pushed and scan_pos at the "=":
 // what do_assignment does for it, in one line from the "=" to the scalar shortcut
 // and the real written in place, without the general value list on the way.
@@ -145,13 +157,40 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
         *real_data(variable) = *real_data(values);
         return finish_real_in_place(variable);
     }
-    copy_submatrices = 1;
-    parse_element_values();  // the general value list, without a second look for the shortcut
-    copy_submatrices = 0;
-    if (error) return finish_assignment(nullptr);
-    header *result = assign_real_in_place(target, values);
-    if (!result) return finish_assignment(assign_all(target, values));
-    return finish_real_in_place(result);
+    return assign_value_list(target, values);
+}
+
+// "name = ..." in function text where the name is a real variable of the running
+// frame that the name cache knows, place its slot: the value of a right side that
+// the scalar shortcut takes goes straight into the variable, without the reference
+// and the value on the stack. The stack has to have room for both, so that no
+// message about its room could have come from them; a right side the shortcut
+// does not take pushes the reference after all and goes on as above. -1, with
+// nothing done, where this does not apply.
+__attribute__((always_inline)) static inline int assign_real_from_cache(const name_place &place) {
+    const char *q = scan_pos + place.step;
+    if (q[0] != '=' || q[1] == '=' || place.length >= 14) return -1;
+    header *variable = entry(startlocal + place.offset);
+    if (variable->type != T_REAL || pending_image || ramend - newram < 80) return -1;
+    // In function text no ".." continues a line: the blanks are all there is.
+    do q++;
+    while (is_blank(*q));
+    scan_pos = const_cast<char *>(q);
+    if (*q != '{') {
+        scalar_value value = scalar_expression_value();
+        if (__builtin_expect(value.end != nullptr, 1)) {
+            copy_submatrices = 0;
+            *real_data(variable) = value.x;
+            scan_pos = const_cast<char *>(value.end);
+            return finish_real_in_place(variable);
+        }
+        if (error) {  // a name of the right side not found
+            copy_submatrices = 0;
+            return finish_assignment(nullptr);
+        }
+    }
+    header *target = push_reference_to(variable);
+    return assign_value_list(target, entry(newram));
 }
 
 // in_running_udf: the caller knows that run_state is 1 and has stepped over the
@@ -181,6 +220,14 @@ template <bool in_running_udf> static int statement_step() {
             newram = endlocal;
             restore_finish();  // a command may evaluate an expression that restores
             return command_code;
+        }
+    }
+    if (in_running_udf) {
+        const name_place &place = name_slot(scan_pos);
+        if (place.text == scan_pos && place.frame == frame_serial) {
+            if (__builtin_expect(name_cache_checked, 0)) check_name_place(place);
+            int code = assign_real_from_cache(place);
+            if (code >= 0) return code;
         }
     }
     header *first = plain_assignment_target();
