@@ -72,7 +72,27 @@ static header *plain_assignment_target() {
 
 void (*statement_done_hook)();
 
+// Where the statement after a line end of function text starts, past the blanks
+// and the lines that are empty, and the start of its line, for udf_line: what
+// next_line and the blank skip would find there again while udf_text_version
+// stands, as the text does not change. Lines are traced as they are reached, so
+// that a trace takes the general way.
+struct line_end_place {
+    const char *at;  // the zero that ends a line; null: the slot is free
+    unsigned long version;
+    char *next, *line;
+};
+const int line_end_slots = 256;
+static line_end_place line_end_places[line_end_slots];
+static inline line_end_place &line_end_slot(const char *at) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    return line_end_places[(address ^ (address >> 8)) & (line_end_slots - 1)];
+}
+
 template <bool in_running_udf> static int statement_step();
+static int udf_statement_at(const char *start);
+static int udf_statement_after_line_end();
+static int udf_statement_rest();
 static header *assign_all(header *first, header *values);
 
 // Loops, ifs and calls run their statements through here: one guard for all of
@@ -90,7 +110,36 @@ template <bool in_running_udf> static inline int guarded_statement() {
 }
 
 int do_statement() { return guarded_statement<false>(); }
-int do_udf_statement() { return guarded_statement<true>(); }
+
+// statement_step<true>, with the most common statement of a loop body, a real
+// assigned from the scalar shortcut, in a function of its own that keeps few
+// registers; everything else goes on in udf_statement_rest.
+int do_udf_statement() {
+    if (nesting_too_deep()) {
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return 0;
+    }
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    const char *start = scan_pos;
+    int code;
+    if (*start != 0) {
+        code = udf_statement_at(start);
+    } else {
+        const line_end_place &place = line_end_slot(start);
+        if (place.at == start && place.version == udf_text_version && trace_mode <= 0) {
+            scan_pos = place.next;
+            udf_line = place.line;
+            code = udf_statement_at(place.next);
+        } else {
+            code = udf_statement_after_line_end();
+        }
+    }
+    if (statement_done_hook) statement_done_hook();
+    return code;
+}
 
 // A failed statement still makes a restore that was asked for earlier in it.
 static int fail_and_restore() {
@@ -193,23 +242,9 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(const na
     return assign_value_list(target, entry(newram));
 }
 
-// in_running_udf: the caller knows that run_state is 1 and has stepped over the
-// blanks before the statement.
-template <bool in_running_udf> static int statement_step() {
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
-    // The common start, blanks on the same line, is stepped over here; line ends
-    // and continuations take the general way.
-    if (!in_running_udf) skip_blank_characters();
-    if (*scan_pos == 0 || (!in_running_udf && run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
-        find_statement_start();
-        if (quit_flag && !error) return 0;
-        if (error) {
-            fail_statement();
-            return 0;
-        }
-    }
+// The statement from its first byte on, the blanks and line ends before it
+// stepped over.
+template <bool in_running_udf> static inline int statement_from_first_byte() {
     char first_byte = *scan_pos;
     if (first_byte == token_end) return 0;
     // Inside function text every command is a token.
@@ -220,14 +255,6 @@ template <bool in_running_udf> static int statement_step() {
             newram = endlocal;
             restore_finish();  // a command may evaluate an expression that restores
             return command_code;
-        }
-    }
-    if (in_running_udf) {
-        const name_place &place = name_slot(scan_pos);
-        if (place.text == scan_pos && place.frame == frame_serial) {
-            if (__builtin_expect(name_cache_checked, 0)) check_name_place(place);
-            int code = assign_real_from_cache(place);
-            if (code >= 0) return code;
         }
     }
     header *first = plain_assignment_target();
@@ -249,6 +276,56 @@ template <bool in_running_udf> static int statement_step() {
     newram = endlocal;
     if (error) discard_line();
     return 0;
+}
+
+// in_running_udf: the caller knows that run_state is 1 and has stepped over the
+// blanks before the statement.
+template <bool in_running_udf> static int statement_step() {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    // The common start, blanks on the same line, is stepped over here; line ends
+    // and continuations take the general way.
+    if (!in_running_udf) skip_blank_characters();
+    if (*scan_pos == 0 || (!in_running_udf && run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
+        find_statement_start();
+        if (quit_flag && !error) return 0;
+        if (error) {
+            fail_statement();
+            return 0;
+        }
+    }
+    return statement_from_first_byte<in_running_udf>();
+}
+
+// A statement of function text at start, which is no line end: the name cache's
+// place of a name at start is tried first.
+__attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
+    const name_place &place = name_slot(start);
+    if (place.text == start && place.frame == frame_serial) {
+        if (__builtin_expect(name_cache_checked, 0)) check_name_place(place);
+        int code = assign_real_from_cache(place);
+        if (code >= 0) return code;
+    }
+    return udf_statement_rest();
+}
+
+// What a statement of function text that does not write a real in place takes.
+__attribute__((noinline)) static int udf_statement_rest() { return statement_from_first_byte<true>(); }
+
+// A statement of function text that starts on one of the next lines.
+__attribute__((noinline)) static int udf_statement_after_line_end() {
+    const char *at = scan_pos;
+    find_statement_start();
+    if (quit_flag && !error) return 0;
+    if (error) {
+        fail_statement();
+        return 0;
+    }
+    // The end of the body leaves run_state at 0: that way is not kept.
+    if (run_state == 1 && at >= ramstart && at < udftop)
+        line_end_slot(at) = {at, udf_text_version, scan_pos, udf_line};
+    return udf_statement_at(scan_pos);
 }
 
 // The variable that an assignment target changes, or null for a new name.
