@@ -438,6 +438,16 @@ bool push_value(double x, const char *end) {
     return r;
 }
 
+// The second reading with its value stored at target: its end, or null.
+[[gnu::noinline]] const char *looked_up_into(outcome quick, double quick_value, const char *quick_end,
+                                             double *target) {
+    double x;
+    const char *end;
+    if (looked_up_reading(quick, quick_value, quick_end, x, end) != OUT_VALUE) return nullptr;
+    *target = x;
+    return end;
+}
+
 // The second reading with its value pushed: true for a value or an error.
 [[gnu::noinline]] bool scalar_expression_looked_up(outcome quick, double quick_value, const char *quick_end) {
     double x;
@@ -463,18 +473,14 @@ bool evaluate_scalar_expression() {
     return true;
 }
 
-scalar_value scalar_expression_value() {
+const char *scalar_expression_into(double *target) {
     double x = 0;
     const char *end = nullptr;
     outcome r = scalar_expression<false>(scan_pos, x, end);
-    if (__builtin_expect(r >= OUT_UNKNOWN_FIRST || name_cache_checked, 0)) {
-        double value;
-        const char *value_end;
-        if (looked_up_reading(r, x, end, value, value_end) != OUT_VALUE) return {0, nullptr};
-        return {value, value_end};
-    }
-    if (r != OUT_VALUE) return {0, nullptr};
-    return {x, end};
+    if (__builtin_expect(r >= OUT_UNKNOWN_FIRST || name_cache_checked, 0)) return looked_up_into(r, x, end, target);
+    if (r != OUT_VALUE) return nullptr;
+    *target = x;
+    return end;
 }
 
 int evaluate_scalar_condition() {

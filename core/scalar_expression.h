@@ -11,15 +11,12 @@
 bool evaluate_scalar_expression();
 
 // The same reading for a value that goes somewhere else than the stack: the value
-// and where the text goes on after it, with nothing pushed and scan_pos left at the
-// expression. end is null where evaluate_scalar_expression would have returned
-// false, and also where it would have returned true with error set (a failed
-// lookup), which the caller tells by error.
-struct scalar_value {
-    double x;
-    const char *end;
-};
-scalar_value scalar_expression_value();
+// is stored at target and the end of the expression returned, with nothing pushed
+// and scan_pos left at the expression. Null, with target untouched, where
+// evaluate_scalar_expression would have returned false, and also where it would
+// have returned true with error set (a failed lookup), which the caller tells by
+// error.
+const char *scalar_expression_into(double *target);
 
 // The same reading for the condition of if, which only asks whether it holds:
 // 1 or 0 with nothing pushed, or CONDITION_PUSHED when the value (or an error)

@@ -90,7 +90,7 @@ static inline line_end_place &line_end_slot(const char *at) {
 }
 
 template <bool in_running_udf> static int statement_step();
-static int udf_statement_at(const char *start);
+template <bool chained> static int udf_statement_at(const char *start);
 static int udf_statement_after_line_end();
 static int udf_statement_rest();
 static header *assign_all(header *first, header *values);
@@ -126,13 +126,13 @@ int do_udf_statement() {
     const char *start = scan_pos;
     int code;
     if (*start != 0) {
-        code = udf_statement_at(start);
+        code = udf_statement_at<false>(start);
     } else {
         const line_end_place &place = line_end_slot(start);
         if (place.at == start && place.version == udf_text_version && trace_mode <= 0) {
             scan_pos = place.next;
             udf_line = place.line;
-            code = udf_statement_at(place.next);
+            code = udf_statement_at<true>(place.next);
         } else {
             code = udf_statement_after_line_end();
         }
@@ -209,6 +209,10 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
     return assign_value_list(target, values);
 }
 
+// What assign_real_from_cache returns for a statement that it finished at the ";"
+// after it: code 0, and nothing to print, restore or report.
+const int assigned_in_place = -2;
+
 // "name = ..." in function text where the name is a real variable of the running
 // frame that the name cache knows, place its slot: the value of a right side that
 // the scalar shortcut takes goes straight into the variable, without the reference
@@ -218,7 +222,7 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
 // nothing done, where this does not apply.
 __attribute__((always_inline)) static inline int assign_real_from_cache(const name_place &place) {
     const char *q = scan_pos + place.step;
-    if (q[0] != '=' || q[1] == '=' || place.length >= 14) return -1;
+    if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
     if (variable->type != T_REAL || pending_image || ramend - newram < 80) return -1;
     // In function text no ".." continues a line: the blanks are all there is.
@@ -226,12 +230,16 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(const na
     while (is_blank(*q));
     scan_pos = const_cast<char *>(q);
     if (*q != '{') {
-        scalar_value value = scalar_expression_value();
-        if (__builtin_expect(value.end != nullptr, 1)) {
+        const char *end = scalar_expression_into(real_data(variable));
+        if (__builtin_expect(end != nullptr, 1)) {
             copy_submatrices = 0;
-            *real_data(variable) = value.x;
-            scan_pos = const_cast<char *>(value.end);
-            return finish_real_in_place(variable);
+            if (*end != ';') {
+                scan_pos = const_cast<char *>(end);
+                return finish_assignment(variable);
+            }
+            scan_pos = const_cast<char *>(end + 1);
+            newram = endlocal;
+            return assigned_in_place;
         }
         if (error) {  // a name of the right side not found
             copy_submatrices = 0;
@@ -298,16 +306,52 @@ template <bool in_running_udf> static int statement_step() {
     return statement_from_first_byte<in_running_udf>();
 }
 
-// A statement of function text at start, which is no line end: the name cache's
-// place of a name at start is tried first.
-__attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
-    const name_place &place = name_slot(start);
-    if (place.text == start && place.frame == frame_serial) {
-        if (__builtin_expect(name_cache_checked, 0)) check_name_place(place);
-        int code = assign_real_from_cache(place);
-        if (code >= 0) return code;
+// Where the statement after the one that ended at scan_pos starts, when that is
+// known without running anything and it may be a name: past the one blank that
+// mostly separates statements, and past a line end that led to the same place
+// before. Null, with scan_pos as it was, for anything else (a command, more
+// blanks, a line end met for the first time or traced).
+static inline const char *next_statement_start() {
+    const char *p = scan_pos;
+    if (*p == ' ') p++;
+    if (static_cast<unsigned char>(*p) > token_command) {
+        if (is_blank(*p)) return nullptr;
+        scan_pos = const_cast<char *>(p);
+        return p;
     }
-    return udf_statement_rest();
+    if (*p != 0) return nullptr;
+    const line_end_place &place = line_end_slot(p);
+    if (place.at != p || place.version != udf_text_version || trace_mode > 0) return nullptr;
+    scan_pos = place.next;
+    udf_line = place.line;
+    return place.next;
+}
+
+// A statement of function text at start, which is no line end: the name cache's
+// place of a name at start is tried first. With chained, a real written in place
+// is followed at once by the statements after it that are the same, as long as
+// the cache knows their names: the loop that runs the statements would only find
+// that none of them is the end of the loop, the end of the text or a command,
+// and would call this again with the same guard against deep nesting, which the
+// same depth of the machine stack passes alike. Statements other than these are
+// left to the caller at their start. The statements after a line end take this
+// way: the lines of a body that spans lines mostly hold such statements, and a
+// body on one line mostly has its end or a command after the statement.
+template <bool chained> __attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
+    const name_place *place = &name_slot(start);
+    if (place->text != start || place->frame != frame_serial) return udf_statement_rest();
+    for (;;) {
+        if (__builtin_expect(name_cache_checked, 0)) check_name_place(*place);
+        int code = assign_real_from_cache(*place);
+        if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
+        if (!chained) return 0;
+        start = next_statement_start();
+        if (!start) return 0;
+        place = &name_slot(start);
+        if (place->text != start || place->frame != frame_serial) return 0;
+        // The one that ended is done as the caller would have finished it.
+        if (statement_done_hook) statement_done_hook();
+    }
 }
 
 // What a statement of function text that does not write a real in place takes.
@@ -325,7 +369,7 @@ __attribute__((noinline)) static int udf_statement_after_line_end() {
     // The end of the body leaves run_state at 0: that way is not kept.
     if (run_state == 1 && at >= ramstart && at < udftop)
         line_end_slot(at) = {at, udf_text_version, scan_pos, udf_line};
-    return udf_statement_at(scan_pos);
+    return udf_statement_at<true>(scan_pos);
 }
 
 // The variable that an assignment target changes, or null for a new name.
