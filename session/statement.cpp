@@ -72,6 +72,13 @@ static header *plain_assignment_target() {
 
 void (*statement_done_hook)();
 
+// The hook after a statement, whose code is passed on: out of line, so that the
+// statement step keeps no register for the code across the call.
+__attribute__((noinline)) static int after_done_hook(int code) {
+    statement_done_hook();
+    return code;
+}
+
 // Where the statement after a line end of function text starts, past the blanks
 // and the lines that are empty, and the start of its line, for udf_line: what
 // next_line and the blank skip would find there again while udf_text_version
@@ -91,6 +98,7 @@ static inline line_end_place &line_end_slot(const char *at) {
 
 template <bool in_running_udf> static int statement_step();
 template <bool chained> static int udf_statement_at(const char *start);
+static int udf_statement_at_line_end();
 static int udf_statement_after_line_end();
 static int udf_statement_rest();
 static header *assign_all(header *first, header *values);
@@ -124,20 +132,8 @@ int do_udf_statement() {
     error = 0;
     error_shown = 0;
     const char *start = scan_pos;
-    int code;
-    if (*start != 0) {
-        code = udf_statement_at<false>(start);
-    } else {
-        const line_end_place &place = line_end_slot(start);
-        if (place.at == start && place.version == udf_text_version && trace_mode <= 0) {
-            scan_pos = place.next;
-            udf_line = place.line;
-            code = udf_statement_at<true>(place.next);
-        } else {
-            code = udf_statement_after_line_end();
-        }
-    }
-    if (statement_done_hook) statement_done_hook();
+    int code = *start != 0 ? udf_statement_at<false>(start) : udf_statement_at_line_end();
+    if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
 }
 
@@ -220,8 +216,14 @@ const int assigned_in_place = -2;
 // message about its room could have come from them; a right side the shortcut
 // does not take pushes the reference after all and goes on as above. -1, with
 // nothing done, where this does not apply.
-__attribute__((always_inline)) static inline int assign_real_from_cache(const name_place &place) {
+// The target's place while the shortcut reads the right side: what the rare ways
+// after it need is taken from here, so that the common one keeps no register
+// across the call.
+static name_place *assigning_place;
+
+__attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
     const char *q = scan_pos + place.step;
+    int declined = place.value_declined;
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
     if (variable->type != T_REAL || pending_image || ramend - newram < 80) return -1;
@@ -229,24 +231,31 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(const na
     do q++;
     while (is_blank(*q));
     scan_pos = const_cast<char *>(q);
+    assigning_place = &place;
     if (*q != '{') {
-        const char *end = scalar_expression_into(real_data(variable));
-        if (__builtin_expect(end != nullptr, 1)) {
-            copy_submatrices = 0;
-            if (*end != ';') {
-                scan_pos = const_cast<char *>(end);
-                return finish_assignment(variable);
+        if (__builtin_expect(declined == 0, 1)) {
+            const char *end = scalar_expression_into(real_data(variable));
+            if (__builtin_expect(end != nullptr, 1)) {
+                copy_submatrices = 0;
+                if (*end != ';') {
+                    scan_pos = const_cast<char *>(end);
+                    return finish_assignment(entry(startlocal + assigning_place->offset));
+                }
+                scan_pos = const_cast<char *>(end + 1);
+                newram = endlocal;
+                return assigned_in_place;
             }
-            scan_pos = const_cast<char *>(end + 1);
-            newram = endlocal;
-            return assigned_in_place;
-        }
-        if (error) {  // a name of the right side not found
-            copy_submatrices = 0;
-            return finish_assignment(nullptr);
+            if (error) {  // a name of the right side not found
+                copy_submatrices = 0;
+                return finish_assignment(nullptr);
+            }
+            // A call or a lone name mostly stays one: the next passes do not ask.
+            assigning_place->value_declined = declined_skips;
+        } else {
+            assigning_place->value_declined = declined - 1;
         }
     }
-    header *target = push_reference_to(variable);
+    header *target = push_reference_to(entry(startlocal + assigning_place->offset));
     return assign_value_list(target, entry(newram));
 }
 
@@ -338,7 +347,7 @@ static inline const char *next_statement_start() {
 // way: the lines of a body that spans lines mostly hold such statements, and a
 // body on one line mostly has its end or a command after the statement.
 template <bool chained> __attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
-    const name_place *place = &name_slot(start);
+    name_place *place = &name_slot(start);
     if (place->text != start || place->frame != frame_serial) return udf_statement_rest();
     for (;;) {
         if (__builtin_expect(name_cache_checked, 0)) check_name_place(*place);
@@ -352,6 +361,17 @@ template <bool chained> __attribute__((always_inline)) static inline int udf_sta
         // The one that ended is done as the caller would have finished it.
         if (statement_done_hook) statement_done_hook();
     }
+}
+
+// A statement of function text at a line end: where the line end led before, or
+// the general way there.
+__attribute__((noinline)) static int udf_statement_at_line_end() {
+    const char *at = scan_pos;
+    const line_end_place &place = line_end_slot(at);
+    if (place.at != at || place.version != udf_text_version || trace_mode > 0) return udf_statement_after_line_end();
+    scan_pos = place.next;
+    udf_line = place.line;
+    return udf_statement_at<true>(place.next);
 }
 
 // What a statement of function text that does not write a real in place takes.
