@@ -315,20 +315,26 @@ template <bool in_running_udf> static int statement_step() {
     return statement_from_first_byte<in_running_udf>();
 }
 
+// The place, checked against the full lookup; returned, so that the caller keeps
+// no register for it across the check.
+__attribute__((noinline)) static name_place *checked_place(name_place *place) {
+    check_name_place(*place);
+    return place;
+}
+
 // Where the statement after the one that ended at scan_pos starts, when that is
-// known without running anything and it may be a name: past the one blank that
-// mostly separates statements, and past a line end that led to the same place
-// before. Null, with scan_pos as it was, for anything else (a command, more
-// blanks, a line end met for the first time or traced).
+// known without running anything: past the one blank that mostly separates
+// statements, and past a line end that led to the same place before. Whatever
+// is there, the caller asks the name cache, which holds names only, so that a
+// second blank, a token or the end of the text finds nothing. Null for a line
+// end met for the first time or traced.
 static inline const char *next_statement_start() {
     const char *p = scan_pos;
     if (*p == ' ') p++;
-    if (static_cast<unsigned char>(*p) > token_command) {
-        if (is_blank(*p)) return nullptr;
+    if (*p != 0) {
         scan_pos = const_cast<char *>(p);
         return p;
     }
-    if (*p != 0) return nullptr;
     const line_end_place &place = line_end_slot(p);
     if (place.at != p || place.version != udf_text_version || trace_mode > 0) return nullptr;
     scan_pos = place.next;
@@ -348,9 +354,11 @@ static inline const char *next_statement_start() {
 // body on one line mostly has its end or a command after the statement.
 template <bool chained> __attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
     name_place *place = &name_slot(start);
-    if (place->text != start || place->frame != frame_serial) return udf_statement_rest();
+    // After a line end the caller, which has stepped over it, takes the commands
+    // and the rest at their start.
+    if (place->text != start || place->frame != frame_serial) return chained ? 0 : udf_statement_rest();
     for (;;) {
-        if (__builtin_expect(name_cache_checked, 0)) check_name_place(*place);
+        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
         int code = assign_real_from_cache(*place);
         if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
         if (!chained) return 0;
