@@ -97,9 +97,10 @@ static inline line_end_place &line_end_slot(const char *at) {
 }
 
 template <bool in_running_udf> static int statement_step();
+static int fail_and_restore();
 template <bool chained> static int udf_statement_at(const char *start);
-static int udf_statement_at_line_end();
-static int udf_statement_after_line_end();
+template <bool chained> static int udf_statement_at_line_end();
+template <bool chained> static int udf_statement_after_line_end();
 static int udf_statement_rest();
 static header *assign_all(header *first, header *values);
 
@@ -117,12 +118,12 @@ template <bool in_running_udf> static inline int guarded_statement() {
     return code;
 }
 
-int do_statement() { return guarded_statement<false>(); }
-
-// statement_step<true>, with the most common statement of a loop body, a real
-// assigned from the scalar shortcut, in a function of its own that keeps few
-// registers; everything else goes on in udf_statement_rest.
-int do_udf_statement() {
+// A statement of function text with run_state 1: statement_step's way for it,
+// with the real written in place first. in_loop: the caller is the loop pass,
+// which has stepped over the blanks before the statement and lets it run on to
+// the statements after it (see udf_statement_at); the body of a call takes one
+// statement at a time.
+template <bool in_loop> static inline int udf_statement() {
     if (nesting_too_deep()) {
         print_error_context(scan_pos);
         newram = endlocal;
@@ -131,11 +132,29 @@ int do_udf_statement() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
+    if (!in_loop) skip_blank_characters();
     const char *start = scan_pos;
-    int code = *start != 0 ? udf_statement_at<false>(start) : udf_statement_at_line_end();
+    int code;
+    if (!in_loop && *start == token_command) {
+        // Bodies mostly start with a command (if, return); in a loop the pass
+        // takes the common ones itself.
+        run_command_token();
+        if (error) {
+            code = fail_and_restore();
+        } else {
+            newram = endlocal;
+            restore_finish();  // a command may evaluate an expression that restores
+            code = command_code;
+        }
+    } else {
+        code = *start != 0 ? udf_statement_at<false>(start) : udf_statement_at_line_end<in_loop>();
+    }
     if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
 }
+
+int do_statement() { return run_state == 1 ? udf_statement<false>() : guarded_statement<false>(); }
+int do_udf_statement() { return udf_statement<true>(); }
 
 // A failed statement still makes a restore that was asked for earlier in it.
 static int fail_and_restore() {
@@ -373,20 +392,21 @@ template <bool chained> __attribute__((always_inline)) static inline int udf_sta
 
 // A statement of function text at a line end: where the line end led before, or
 // the general way there.
-__attribute__((noinline)) static int udf_statement_at_line_end() {
+template <bool chained> __attribute__((noinline)) static int udf_statement_at_line_end() {
     const char *at = scan_pos;
     const line_end_place &place = line_end_slot(at);
-    if (place.at != at || place.version != udf_text_version || trace_mode > 0) return udf_statement_after_line_end();
+    if (place.at != at || place.version != udf_text_version || trace_mode > 0)
+        return udf_statement_after_line_end<chained>();
     scan_pos = place.next;
     udf_line = place.line;
-    return udf_statement_at<true>(place.next);
+    return udf_statement_at<chained>(place.next);
 }
 
 // What a statement of function text that does not write a real in place takes.
 __attribute__((noinline)) static int udf_statement_rest() { return statement_from_first_byte<true>(); }
 
 // A statement of function text that starts on one of the next lines.
-__attribute__((noinline)) static int udf_statement_after_line_end() {
+template <bool chained> __attribute__((noinline)) static int udf_statement_after_line_end() {
     const char *at = scan_pos;
     find_statement_start();
     if (quit_flag && !error) return 0;
@@ -397,7 +417,7 @@ __attribute__((noinline)) static int udf_statement_after_line_end() {
     // The end of the body leaves run_state at 0: that way is not kept.
     if (run_state == 1 && at >= ramstart && at < udftop)
         line_end_slot(at) = {at, udf_text_version, scan_pos, udf_line};
-    return udf_statement_at<true>(scan_pos);
+    return udf_statement_at<chained>(scan_pos);
 }
 
 // The variable that an assignment target changes, or null for a new name.
