@@ -96,7 +96,7 @@ static inline line_end_place &line_end_slot(const char *at) {
     return line_end_places[(address ^ (address >> 8)) & (line_end_slots - 1)];
 }
 
-template <bool in_running_udf> static int statement_step();
+static int statement_step();
 static int fail_and_restore();
 template <bool chained> static int udf_statement_at(const char *start);
 template <bool chained> static int udf_statement_at_line_end();
@@ -106,14 +106,14 @@ static header *assign_all(header *first, header *values);
 
 // Loops, ifs and calls run their statements through here: one guard for all of
 // them, the one that the evaluator's recursion has.
-template <bool in_running_udf> static inline int guarded_statement() {
+static inline int guarded_statement() {
     if (nesting_too_deep()) {
         // Nothing of this line can run; the error unwinds every level.
         print_error_context(scan_pos);
         newram = endlocal;
         return 0;
     }
-    int code = statement_step<in_running_udf>();
+    int code = statement_step();
     if (statement_done_hook) statement_done_hook();
     return code;
 }
@@ -153,7 +153,7 @@ template <bool in_loop> static inline int udf_statement() {
     return code;
 }
 
-int do_statement() { return run_state == 1 ? udf_statement<false>() : guarded_statement<false>(); }
+int do_statement() { return run_state == 1 ? udf_statement<false>() : guarded_statement(); }
 int do_udf_statement() { return udf_statement<true>(); }
 
 // A failed statement still makes a restore that was asked for earlier in it.
@@ -228,6 +228,11 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
 // after it: code 0, and nothing to print, restore or report.
 const int assigned_in_place = -2;
 
+// The target's place while the shortcut reads the right side: what the rare ways
+// after it need is taken from here, so that the common one keeps no register
+// across the call.
+static name_place *assigning_place;
+
 // "name = ..." in function text where the name is a real variable of the running
 // frame that the name cache knows, place its slot: the value of a right side that
 // the scalar shortcut takes goes straight into the variable, without the reference
@@ -235,11 +240,6 @@ const int assigned_in_place = -2;
 // message about its room could have come from them; a right side the shortcut
 // does not take pushes the reference after all and goes on as above. -1, with
 // nothing done, where this does not apply.
-// The target's place while the shortcut reads the right side: what the rare ways
-// after it need is taken from here, so that the common one keeps no register
-// across the call.
-static name_place *assigning_place;
-
 __attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
     const char *q = scan_pos + place.step;
     int declined = place.value_declined;
@@ -279,7 +279,7 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
 }
 
 // The statement from its first byte on, the blanks and line ends before it
-// stepped over.
+// stepped over; in_running_udf: the caller knows that run_state is 1.
 template <bool in_running_udf> static inline int statement_from_first_byte() {
     char first_byte = *scan_pos;
     if (first_byte == token_end) return 0;
@@ -314,16 +314,15 @@ template <bool in_running_udf> static inline int statement_from_first_byte() {
     return 0;
 }
 
-// in_running_udf: the caller knows that run_state is 1 and has stepped over the
-// blanks before the statement.
-template <bool in_running_udf> static int statement_step() {
+// A statement where run_state is not 1 (function text takes udf_statement).
+static int statement_step() {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
     // The common start, blanks on the same line, is stepped over here; line ends
     // and continuations take the general way.
-    if (!in_running_udf) skip_blank_characters();
-    if (*scan_pos == 0 || (!in_running_udf && run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
+    skip_blank_characters();
+    if (*scan_pos == 0 || (run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
         find_statement_start();
         if (quit_flag && !error) return 0;
         if (error) {
@@ -331,7 +330,7 @@ template <bool in_running_udf> static int statement_step() {
             return 0;
         }
     }
-    return statement_from_first_byte<in_running_udf>();
+    return statement_from_first_byte<false>();
 }
 
 // The place, checked against the full lookup; returned, so that the caller keeps
