@@ -239,13 +239,15 @@ static name_place *assigning_place;
 // and the value on the stack. The stack has to have room for both, so that no
 // message about its room could have come from them; a right side the shortcut
 // does not take pushes the reference after all and goes on as above. -1, with
-// nothing done, where this does not apply.
-__attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
+// nothing done, where this does not apply. after_one: the statement before it
+// was one of these, after which no restore is pending and the stack has the room
+// it had then.
+template <bool after_one> __attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
     const char *q = scan_pos + place.step;
     int declined = place.value_declined;
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
-    if (variable->type != T_REAL || pending_image || ramend - newram < 80) return -1;
+    if (variable->type != T_REAL || (!after_one && (pending_image || ramend - newram < 80))) return -1;
     // In function text no ".." continues a line: the blanks are all there is.
     do q++;
     while (is_blank(*q));
@@ -375,9 +377,9 @@ template <bool chained> __attribute__((always_inline)) static inline int udf_sta
     // After a line end the caller, which has stepped over it, takes the commands
     // and the rest at their start.
     if (place->text != start || place->frame != frame_serial) return chained ? 0 : udf_statement_rest();
+    if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+    int code = assign_real_from_cache<false>(*place);
     for (;;) {
-        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
-        int code = assign_real_from_cache(*place);
         if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
         if (!chained) return 0;
         start = next_statement_start();
@@ -386,6 +388,8 @@ template <bool chained> __attribute__((always_inline)) static inline int udf_sta
         if (place->text != start || place->frame != frame_serial) return 0;
         // The one that ended is done as the caller would have finished it.
         if (statement_done_hook) statement_done_hook();
+        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+        code = assign_real_from_cache<true>(*place);
     }
 }
 
