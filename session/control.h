@@ -17,12 +17,29 @@ enum control_code {
     code_return = 7
 };
 
+// Where a loop met its end in an earlier pass, for the same text: the command
+// token and the place after the end and its separator.
+struct loop_end {
+    const char *at;
+    char *after;
+    unsigned long version;
+    const char *missing;  // the message when the body has no end
+};
+// The statements of one pass of a loop body, from scan_pos. Returns code_end when
+// the pass reached the loop's end, 0 when the loop is over (break, return, error).
+int run_pass(loop_end *known_end);
 // Continue after the end that closes the current loop.
 void skip_to_end();
 // Continue after the endif that closes the current if.
 void skip_to_endif();
 // Continue after the next else or endif of the current if (0) or after its next elseif (1).
 int skip_to_else();
+// Where skip_to_else and skip_to_endif would continue from the place from in stored
+// text, without moving there and without a message: to and the start of the last
+// line passed (null for none), and for the first what skip_to_else returns. False
+// when the text ends first.
+bool find_else_from(const char *from, char **to, char **line, int *result);
+bool find_endif_from(const char *from, char **to, char **line);
 // The truth value of a condition: a non-empty string, a real other than 0, a
 // complex number with both parts other than 0, a matrix without a zero element.
 int is_true(header *value);

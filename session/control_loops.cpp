@@ -1,5 +1,5 @@
 // session/control_loops.cpp — the loops for, loop and repeat, which run their body
-// through the statement step, and the words end and break that they react to.
+// pass by pass, and the words end and break that they react to.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,98 +12,6 @@
 #include "session/udf.h"
 
 namespace {
-
-// Where a loop met its end in an earlier pass, for the same text: the place the
-// statement started (blanks included) and the place after the end.
-struct loop_end {
-    const char *at;
-    char *after;
-    unsigned long version;
-    const char *missing;  // the message when the body has no end
-};
-
-// The end of the loop as the next statement: what the statement step would do
-// with it, without going through it (end has no effect but its code). The blanks
-// before the statement are stepped over for the statement step too: loops run in
-// stored udf text only, where an error context shows the line, not a column.
-// Where the end was met before, the caller takes it without this look.
-bool at_loop_end(loop_end *known) {
-    const char *start = scan_pos;
-    skip_blank_characters();
-    const char *p = scan_pos;
-    if (*p != token_command) return false;
-    int32_t row;
-    memcpy(&row, p + 1, 4);
-    if (row < 0 || row >= command_count || command_table[row].code != code_end) return false;
-    p += 5;
-    if (*p == ';' || *p == ',') p++;
-    scan_pos = const_cast<char *>(p);
-    command_code = code_end;
-    known->at = start;
-    known->after = scan_pos;
-    known->version = udf_text_version;
-    return true;
-}
-
-// The words of an if (if, elseif, else, endif) as do_udf_statement runs them, for
-// the loop that meets them in every pass; none of them runs statements itself.
-// -1, with nothing done, for every other statement, and where the check after
-// each statement or the full nesting test has to run.
-[[gnu::noinline]] static int run_if_word() {
-    int32_t row;
-    memcpy(&row, scan_pos + 1, 4);
-    if (row < 0 || row >= command_count || statement_done_hook || !nesting_has_room()) return -1;
-    int code = command_table[row].code;
-    if (code < code_if || code > code_elseif || code == code_repeat) return -1;
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
-    scan_pos += 5;
-    run_command_row(row);
-    if (error) return fail_command_statement();
-    newram = endlocal;
-    restore_finish();  // the condition may call a udf that restores
-    return command_code;
-}
-
-// The statements of one pass of a loop body. Returns code_end when the pass
-// reached the loop's end, 0 when the loop is over (break, return, error).
-int run_pass(loop_end *known_end) {
-    // Within the pass a statement's error ends it below; an error can stand here
-    // only when the statement that ended the last pass failed after its end.
-    if (error) return 0;
-    for (;;) {
-        // Where the end was met before it is there again: the same text.
-        if (scan_pos == known_end->at && known_end->version == udf_text_version) {
-            scan_pos = known_end->after;
-            command_code = code_end;
-            return code_end;
-        }
-        if (*scan_pos == token_end) {
-            report_error(401, "%s", known_end->missing);
-            return 0;
-        }
-        if (at_loop_end(known_end)) return code_end;
-        int code;
-        if (__builtin_expect(*scan_pos != token_command, 1) || (code = run_if_word()) < 0) code = do_udf_statement();
-        if (run_state == 1) {
-            if (code == code_end) return code_end;
-            if (code == code_return) return 0;
-            if (code == code_break) {
-                skip_to_end();
-                return 0;
-            }
-            if (error) return 0;
-            continue;
-        }
-        if (run_state == 0) {
-            // The body ran into the end of the udf: the loop has no end.
-            if (!error) report_error(401, "%s", known_end->missing);
-            run_state = 1;
-        }
-        return 0;
-    }
-}
 
 // Back to the start of the body for the next pass; false, with the interruption
 // reported, when the user stopped the loop.
