@@ -340,7 +340,7 @@ template <bool careful> [[gnu::always_inline]] inline int if_word(char *s, int c
     return do_udf_statement();
 }
 
-[[gnu::noinline]] int run_word_in_pass(char *s, loop_end *known_end) {
+[[gnu::noinline]] int run_word_in_pass(char *s, loop_end *known_end, char *start) {
     scan_pos = s;
     int32_t row;
     memcpy(&row, s + 1, 4);
@@ -348,7 +348,7 @@ template <bool careful> [[gnu::always_inline]] inline int if_word(char *s, int c
     int code = command_table[row].code;
     if (code == code_end) {
         // End has no effect but its code.
-        known_end->at = s;
+        known_end->at = start;
         known_end->after = scan_pos = after_separator(s + 5);
         known_end->version = udf_text_version;
         command_code = code_end;
@@ -368,8 +368,15 @@ int run_pass(loop_end *known_end) {
     // Within the pass a statement's error ends it below; an error can stand here
     // only when the statement that ended the last pass failed after its end.
     if (error) return 0;
-    char *s = scan_pos;
+    // start: where the statement began, its blanks included.
+    char *s = scan_pos, *start = s;
     for (;;) {
+        // Where the end was met before it is there again: the same text.
+        if (s == known_end->at && known_end->version == udf_text_version) {
+            scan_pos = known_end->after;
+            command_code = code_end;
+            return code_end;
+        }
         unsigned char first = *s;
         int code;
         if (first > ' ') {
@@ -382,20 +389,14 @@ int run_pass(loop_end *known_end) {
             s++;
             continue;
         } else if (first == token_command) {
-            // Where the end was met before it is there again: the same text.
-            if (s == known_end->at && known_end->version == udf_text_version) {
-                scan_pos = known_end->after;
-                command_code = code_end;
-                return code_end;
-            }
-            code = run_word_in_pass(s, known_end);
+            code = run_word_in_pass(s, known_end, start);
             if (code == RAN_QUICKLY) {
                 if (statement_done_hook) statement_done_hook();
-                s = scan_pos;
+                s = start = scan_pos;
                 continue;
             }
         } else if (first == 0 && step_over_line_end(s)) {
-            s++;
+            start = ++s;
             continue;
         } else if (first == token_end) {
             scan_pos = s;
@@ -413,7 +414,7 @@ int run_pass(loop_end *known_end) {
                 return 0;
             }
             if (error) return 0;
-            s = scan_pos;
+            s = start = scan_pos;
             continue;
         }
         if (run_state == 0) {
