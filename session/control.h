@@ -24,6 +24,9 @@ struct loop_end {
     char *after;
     unsigned long version;
     const char *missing;  // the message when the body has no end
+    // The words of an if may take their quick way: there is room on the machine
+    // stack where the pass runs them, and no check after every statement.
+    bool words_quick;
 };
 // The statements of one pass of a loop body, from scan_pos. Returns code_end when
 // the pass reached the loop's end, 0 when the loop is over (break, return, error).

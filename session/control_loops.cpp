@@ -154,7 +154,7 @@ void command_for() {
     step_to_body();
     char *body = scan_pos, *body_line = udf_line;
     const bool step_moves = step != 0;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n"};
+    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false};
     while (run_pass(&known_end) == code_end) {
         counter = same_counter(counter, &counter_layout, name, hash);
         if (counter) value = *real_data(counter);  // the body may have assigned a real
@@ -190,7 +190,7 @@ void command_loop() {
         } else {
             step_to_body();
             char *body = scan_pos, *body_line = udf_line;
-            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n"};
+            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n", false};
             while (run_pass(&known_end) == code_end && loop_index < last) {
                 loop_index++;
                 if (!next_pass(body, body_line, "User interrupted!\n")) break;
@@ -210,7 +210,7 @@ void command_repeat() {
     step_to_body();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n"};
+    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n", false};
     while (run_pass(&known_end) == code_end) {
         if (!next_pass(body, body_line, "User interrupted\n")) break;
     }

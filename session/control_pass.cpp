@@ -33,34 +33,31 @@ struct quick_operand {
     double number;
 };
 
-// The condition at text, after an if or elseif word.
-struct condition_place {
-    const char *text;  // null: the slot is free
+// A word of an if at its command token, as a pass meets it.
+struct word_place {
+    const char *at;  // the command token; null: the slot is free
     unsigned long version;
-    quick_compare how;
-    bool otherwise_elseif;  // the search for else ended at an elseif's condition
-    quick_operand left, right;
-    char *branch;          // where the branch starts when the condition holds
-    char *otherwise;       // where the search for else ends; null: the text ended first
-    char *otherwise_line;  // the line it moved to; null: none
-};
-
-// Else and elseif at the command token at: they end a running branch, which goes
-// on after the endif.
-struct branch_end_place {
-    const char *at;  // null: the slot is free
-    unsigned long version;
-    char *to;  // null: the text ended first
+    int code;  // code_if, code_elseif, code_else or code_endif; 0 for every other command
+    // Else and elseif end a running branch, endif ends the if: the pass goes on
+    // at to (null: the text ends first), moving to line where that is not null.
+    char *to;
     char *line;
+    // If and elseif have a condition: its form (QUICK_NONE: the evaluator's), where
+    // the branch starts when it holds, where the search for else ends when not.
+    quick_compare how;
+    bool otherwise_elseif;  // the search ended at an elseif: otherwise is its token
+    quick_operand left, right;
+    char *branch;
+    char *otherwise;  // null: the text ends first
+    char *otherwise_line;
 };
 
-const int if_word_slots = 256;
-condition_place condition_places[if_word_slots];
-branch_end_place branch_end_places[if_word_slots];
+const int word_slots = 256;
+word_place word_places[word_slots];
 
-inline unsigned if_word_slot(const char *text) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(text);
-    return (address ^ (address >> 8)) & (if_word_slots - 1);
+inline word_place &word_slot(const char *token) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(token);
+    return word_places[(address ^ (address >> 8)) & (word_slots - 1)];
 }
 
 const char *after_blank_characters(const char *s) {
@@ -70,6 +67,9 @@ const char *after_blank_characters(const char *s) {
 
 // The separator that run_command_row steps over after a command.
 inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
+
+// Where a statement after a command starts: its blanks the pass would step over.
+char *next_statement(char *s) { return const_cast<char *>(after_blank_characters(after_separator(s))); }
 
 // An operand as the evaluator's scalar shortcut takes it in a comparison: a
 // number of function text without the imaginary suffix, or a name of at most 14
@@ -122,17 +122,8 @@ quick_compare read_quick_compare(const char *&s) {
     return how;
 }
 
-// Reads the condition at text once: its form, and where each outcome continues.
-// The statements there start after their blanks, which the pass would step over.
-// Text elsewhere (a string being evaluated) changes under the same address, and
-// is not kept.
-[[gnu::noinline]] void fill_condition_place(condition_place &place, const char *text) {
-    place.version = udf_text_version;
-    place.how = QUICK_NONE;
-    place.otherwise = nullptr;
-    bool in_udf_text = text >= ramstart && text < udftop;
-    place.text = in_udf_text ? text : nullptr;
-    if (!in_udf_text) return;
+// The condition at text of the word at place.
+void fill_condition(word_place &place, const char *text) {
     const char *s = text;
     if (!read_quick_operand(s, place.left)) return;
     quick_compare how = read_quick_compare(s);
@@ -140,31 +131,44 @@ quick_compare read_quick_compare(const char *&s) {
     // Where the condition ends the statement; anything else is the evaluator's.
     if (*s != ';' && *s != ',' && *s != 0) return;
     char *end = const_cast<char *>(s);
-    place.branch = const_cast<char *>(after_blank_characters(after_separator(end)));
+    place.branch = next_statement(end);
     int elseif = 0;
-    if (find_else_from(end, &place.otherwise, &place.otherwise_line, &elseif)) {
-        place.otherwise_elseif = elseif;
-        if (!elseif) place.otherwise = const_cast<char *>(after_blank_characters(after_separator(place.otherwise)));
-    } else {
-        place.otherwise = nullptr;
-    }
+    char *found;
+    if (!find_else_from(end, &found, &place.otherwise_line, &elseif)) return;
+    place.otherwise_elseif = elseif;
+    place.otherwise = elseif ? found - 5 : next_statement(found);
     place.how = how;
 }
 
-[[gnu::noinline]] void fill_branch_end_place(branch_end_place &place, const char *at) {
-    bool in_udf_text = at >= ramstart && at < udftop;
-    place.at = in_udf_text ? at : nullptr;
+// Reads the word at the command token once: what it is and where each of its
+// outcomes continues. Text elsewhere than in the udf area (a string being
+// evaluated) changes under the same address, and is not kept.
+[[gnu::noinline]] void fill_word_place(word_place &place, const char *token) {
+    bool in_udf_text = token >= ramstart && token < udftop;
+    place = word_place{};
+    place.at = in_udf_text ? token : nullptr;
     place.version = udf_text_version;
-    char *to = nullptr;
-    place.line = nullptr;
-    place.to = in_udf_text && find_endif_from(at + 5, &to, &place.line)
-                   ? const_cast<char *>(after_blank_characters(after_separator(to)))
-                   : nullptr;
+    if (!in_udf_text) return;
+    int32_t row;
+    memcpy(&row, token + 1, 4);
+    if (row < 0 || row >= command_count) return;
+    int code = command_table[row].code;
+    if (code < code_if || code > code_elseif || code == code_repeat) return;
+    place.code = code;
+    char *after_word = const_cast<char *>(token) + 5;
+    if (code == code_endif) {
+        place.to = next_statement(after_word);
+    } else if (code != code_if) {
+        char *found;
+        if (find_endif_from(after_word, &found, &place.line)) place.to = next_statement(found);
+    }
+    if (code == code_if || code == code_elseif) fill_condition(place, after_word);
 }
 
 // The real of an operand, when it is a number or the name cache knows the
 // variable of the name in this frame and that holds a real.
-template <bool careful> [[gnu::always_inline]] inline bool quick_operand_value(const quick_operand &operand, double *x) {
+template <bool careful>
+[[gnu::always_inline]] inline bool quick_operand_value(const quick_operand &operand, double *x) {
     if (!operand.name) {
         *x = operand.number;
         return true;
@@ -180,7 +184,7 @@ template <bool careful> [[gnu::always_inline]] inline bool quick_operand_value(c
 
 // Whether the condition holds, 1 or 0 as the comparison operators give it (every
 // comparison with a NaN is false but "not equal"); -1 when it takes the evaluator.
-template <bool careful> [[gnu::always_inline]] inline int quick_condition(const condition_place &place) {
+template <bool careful> [[gnu::always_inline]] inline int quick_condition(const word_place &place) {
     double x, y;
     if (place.how == QUICK_NONE || !quick_operand_value<careful>(place.left, &x) ||
         !quick_operand_value<careful>(place.right, &y))
@@ -210,32 +214,38 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
 
 // A statement that ran its quick way; the pass goes on at scan_pos.
 const int RAN_QUICKLY = -2;
+[[gnu::noinline]] int run_word_slowly(char *s, loop_end *known_end, char *start);
 
-// The conditions of an if from the one at text on, the first one where started
-// is false: careful, they read the places that are not known yet and check the
-// name cache against the full lookup; else they leave both to the careful way,
-// so that the common way calls nothing and keeps nothing in registers. -1 with
-// nothing done where the first condition takes the evaluator; where a later one
-// does, command_if runs the rest as it would have. RAN_QUICKLY, or the code of
-// the statement, 0 after an error.
-template <bool careful> int conditions_from(const char *text, bool started);
-[[gnu::noinline]] int run_word_slowly(char *s, int code, int32_t row);
+// Where the common way finds what only the careful way does, this gives the whole
+// word to it: -1 (careful, with nothing done) or what run_word_slowly makes of
+// the word at s, in a jump.
+#define NOT_QUICKLY (careful ? -1 : run_word_slowly(s, known_end, start))
 
-// The if word is at s, of row; the common way hands the whole word to the careful
-// way where it would not run it itself.
+// The conditions of an if from the one of the word at token on, the if's own
+// where started is false: careful, they read the words that are not known yet
+// and check the name cache against the full lookup; else they leave both to the
+// careful way, so that the common way calls nothing and keeps nothing in
+// registers. NOT_QUICKLY where the if's condition takes the evaluator; where a
+// later one does, command_if runs the rest as it would have. RAN_QUICKLY, or the
+// code of the statement, 0 after an error. The if is the command token s, and
+// known_end and start are the pass's, for the careful way.
+template <bool careful> [[gnu::noinline]] int conditions_from(const char *token);
+template <bool careful> [[gnu::noinline]] int elseif_conditions(const char *token);
+
 template <bool careful>
-[[gnu::always_inline]] inline int conditions_inline(const char *text, bool started, char *s, int32_t row) {
+[[gnu::always_inline]] inline int run_conditions(const char *token, bool started, char *s, loop_end *known_end,
+                                                 char *start) {
     for (;;) {
-        const condition_place *place = &condition_places[if_word_slot(text)];
-        if (place->text != text || place->version != udf_text_version) {
-            if (!careful) return started ? conditions_from<true>(text, started) : run_word_slowly(s, code_if, row);
-            fill_condition_place(condition_places[if_word_slot(text)], text);
+        word_place *place = &word_slot(token);
+        if (place->at != token || place->version != udf_text_version) {
+            if (!careful) return started ? conditions_from<true>(token) : NOT_QUICKLY;
+            fill_word_place(*place, token);
         }
         int holds = quick_condition<careful>(*place);
         if (holds < 0 || (!holds && !place->otherwise)) {
-            if (!started) return careful ? -1 : run_word_slowly(s, code_if, row);
-            if (!careful) return conditions_from<true>(text, started);
-            scan_pos = const_cast<char *>(text);
+            if (!started) return NOT_QUICKLY;
+            if (!careful) return conditions_from<true>(token);
+            scan_pos = const_cast<char *>(token) + 5;
             command_if();
             command_code = code_if;
             if (error) return fail_command_statement();
@@ -259,42 +269,53 @@ template <bool careful>
             finish_quick_command(code_if);
             return RAN_QUICKLY;
         }
-        text = place->otherwise;
+        // The conditions of elseif words go on out of line: the common if has
+        // none, and its way stays short.
+        if (!careful) return elseif_conditions<false>(place->otherwise);
+        token = place->otherwise;
     }
 }
 
-template <bool careful> [[gnu::noinline]] int conditions_from(const char *text, bool started) {
-    return conditions_inline<careful>(text, started, nullptr, 0);
+template <bool careful> [[gnu::noinline]] int conditions_from(const char *token) {
+    return run_conditions<careful>(token, true, nullptr, nullptr, nullptr);
 }
 
-// Else or elseif at the command token s, met at the end of a running branch.
-template <bool careful> [[gnu::always_inline]] inline int branch_end_inline(char *s, int code, int32_t row) {
-    const branch_end_place *place = &branch_end_places[if_word_slot(s)];
-    if (place->at != s || place->version != udf_text_version) {
-        if (!careful) return run_word_slowly(s, code, row);
-        fill_branch_end_place(branch_end_places[if_word_slot(s)], s);
+template <bool careful> [[gnu::noinline]] int elseif_conditions(const char *token) {
+    for (;;) {
+        const word_place *place = &word_slot(token);
+        if (place->at != token || place->version != udf_text_version) return conditions_from<true>(token);
+        int holds = quick_condition<careful>(*place);
+        if (holds < 0 || (!holds && !place->otherwise)) return conditions_from<true>(token);
+        if (holds) {
+            scan_pos = place->branch;
+            finish_quick_command(code_if);
+            return RAN_QUICKLY;
+        }
+        if (place->otherwise_line) udf_line = place->otherwise_line;
+        if (!place->otherwise_elseif) {
+            scan_pos = place->otherwise;
+            finish_quick_command(code_if);
+            return RAN_QUICKLY;
+        }
+        token = place->otherwise;
     }
-    if (!place->to) return careful ? -1 : run_word_slowly(s, code, row);
-    start_quick_statement();
-    scan_pos = place->to;
-    if (place->line) udf_line = place->line;
-    finish_quick_command(code);
-    return RAN_QUICKLY;
 }
 
 
-// The if word of code at the command token s: RAN_QUICKLY, the code of the
-// statement, or -1 with nothing done.
-template <bool careful> [[gnu::always_inline]] inline int if_word(char *s, int code, int32_t row) {
-    if (code == code_if) {
+// The if word at s, whose place is known: RAN_QUICKLY, the code of the
+// statement, or NOT_QUICKLY.
+template <bool careful>
+[[gnu::always_inline]] inline int known_if_word(const word_place &place, char *s, loop_end *known_end, char *start) {
+    if (place.code == code_if) {
         // The room the shortcut would ask for its value: full memory is the evaluator's.
-        if (ramend - newram < 40) return careful ? -1 : run_word_slowly(s, code, row);
-        return conditions_inline<careful>(s + 5, false, s, row);
+        if (ramend - newram < 40) return NOT_QUICKLY;
+        return run_conditions<careful>(s, false, s, known_end, start);
     }
-    if (code != code_endif) return branch_end_inline<careful>(s, code, row);
+    if (!place.to) return NOT_QUICKLY;
     start_quick_statement();
-    scan_pos = after_separator(s + 5);
-    finish_quick_command(code_endif);
+    scan_pos = place.to;
+    if (place.line) udf_line = place.line;
+    finish_quick_command(place.code);
     return RAN_QUICKLY;
 }
 
@@ -328,19 +349,9 @@ template <bool careful> [[gnu::always_inline]] inline int if_word(char *s, int c
 // The command token at s in a pass: the end of the loop, recorded for the next
 // passes, the words of an if, and every other command through the statement step.
 // RAN_QUICKLY, or the statement's code.
-[[gnu::noinline]] int run_word_slowly(char *s, int code, int32_t row) {
-    if (code >= code_if && code <= code_elseif && code != code_repeat && nesting_has_room()) {
-        if (trace_mode <= 0) {
-            int done = if_word<true>(s, code, row);
-            if (done != -1) return done;
-        }
-        int done = run_if_word(row);
-        if (done >= 0) return done;
-    }
-    return do_udf_statement();
-}
+#undef NOT_QUICKLY
 
-[[gnu::noinline]] int run_word_in_pass(char *s, loop_end *known_end, char *start) {
+int run_word_slowly(char *s, loop_end *known_end, char *start) {
     scan_pos = s;
     int32_t row;
     memcpy(&row, s + 1, 4);
@@ -354,12 +365,25 @@ template <bool careful> [[gnu::always_inline]] inline int if_word(char *s, int c
         command_code = code_end;
         return code_end;
     }
-    // The nesting guard's test, on the frame's own address: a local's address
-    // taken would keep the calls below from being jumps.
-    bool room = static_cast<char *>(__builtin_frame_address(0)) >= stack_floor;
-    if (code < code_if || code > code_elseif || code == code_repeat || !room || trace_mode > 0 || name_cache_checked)
-        return run_word_slowly(s, code, row);
-    return if_word<false>(s, code, row);
+    if (code < code_if || code > code_elseif || code == code_repeat || !nesting_has_room()) return do_udf_statement();
+    // The pass runs at the same depth of the machine stack every time.
+    known_end->words_quick = !name_cache_checked;
+    if (trace_mode <= 0) {
+        word_place &place = word_slot(s);
+        if (place.at != s || place.version != udf_text_version) fill_word_place(place, s);
+        int done = known_if_word<true>(place, s, known_end, start);
+        if (done != -1) return done;
+    }
+    int done = run_if_word(row);
+    if (done >= 0) return done;
+    return do_udf_statement();
+}
+
+[[gnu::noinline]] int run_word_in_pass(char *s, loop_end *known_end, char *start) {
+    const word_place &place = word_slot(s);
+    if (place.at != s || place.version != udf_text_version || !known_end->words_quick || trace_mode > 0)
+        return run_word_slowly(s, known_end, start);
+    return known_if_word<false>(place, s, known_end, start);
 }
 
 }  // namespace
