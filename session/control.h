@@ -17,6 +17,23 @@ enum control_code {
     code_return = 7
 };
 
+// The counter of a running for loop, which run_pass steps between the passes:
+// its entry (null once the body removed it), found in the frame layout of that
+// version, its name and hash to find it again, its value, the step, the last
+// value and where the body starts.
+struct for_counter {
+    header *entry;
+    unsigned long layout;
+    const char *name;
+    int32_t hash;
+    double value, step, last;
+    int direction;    // 1 counting up, -1 down
+    bool step_moves;  // false for a step of 0, which repeats the pass until break
+    char *body, *body_line;
+};
+// The counter's entry after the frame's layout changed, found again and kept.
+header *for_counter_again(for_counter *counter);
+
 // Where a loop met its end in an earlier pass, for the same text: the command
 // token and the place after the end and its separator.
 struct loop_end {
@@ -27,9 +44,12 @@ struct loop_end {
     // The words of an if may take their quick way: there is room on the machine
     // stack where the pass runs them, and no check after every statement.
     bool words_quick;
+    for_counter *counter;  // null: the loop is no for
 };
 // The statements of one pass of a loop body, from scan_pos. Returns code_end when
 // the pass reached the loop's end, 0 when the loop is over (break, return, error).
+// A for loop's passes all run in one call: its code_end says that the counter
+// passed the last value, or that the user stopped the loop (error set).
 int run_pass(loop_end *known_end);
 // Continue after the end that closes the current loop.
 void skip_to_end();

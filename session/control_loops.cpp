@@ -66,19 +66,6 @@ header *frame_counter(const char *name, int32_t hash) {
     return nullptr;
 }
 
-// The counter found before, while no entry of any frame moved or vanished since
-// (the count at *layout); found again otherwise.
-header *same_counter(header *counter, unsigned long *layout, const char *name, int32_t hash) {
-    if (*layout == frame_layout_version) {
-        if (__builtin_expect(name_cache_checked, 0) && frame_counter(name, hash) != counter) {
-            fprintf(stderr, "loop counter %s: the frame moved under it\n", name);
-            abort();
-        }
-        return counter;
-    }
-    *layout = frame_layout_version;
-    return frame_counter(name, hash);
-}
 
 // After return the variable stays, as a plain real, until the return values are
 // evaluated; the frame ends right after. Otherwise the loop takes it away.
@@ -117,6 +104,20 @@ int loop_bound(double x) {
 
 }  // namespace
 
+// The counter found before stays while no entry of any frame moved or vanished
+// since (the count in layout); with the area checker on, that is checked.
+header *for_counter_again(for_counter *counter) {
+    if (counter->layout == frame_layout_version) {
+        if (frame_counter(counter->name, counter->hash) != counter->entry) {
+            fprintf(stderr, "loop counter %s: the frame moved under it\n", counter->name);
+            abort();
+        }
+        return counter->entry;
+    }
+    counter->layout = frame_layout_version;
+    return counter->entry = frame_counter(counter->name, counter->hash);
+}
+
 void command_for() {
     if (run_state == 0) {
         report_error(57, "For only allowed in functions!\n");
@@ -153,21 +154,9 @@ void command_for() {
     }
     step_to_body();
     char *body = scan_pos, *body_line = udf_line;
-    const bool step_moves = step != 0;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false};
-    while (run_pass(&known_end) == code_end) {
-        counter = same_counter(counter, &counter_layout, name, hash);
-        if (counter) value = *real_data(counter);  // the body may have assigned a real
-        double before = value;
-        value += step;
-        if (counter) *real_data(counter) = value;
-        if (direction > 0 ? value > last : value < last) break;
-        // A step too small to change the counter (1e308 + 1) would repeat this
-        // pass for ever. A step of 0 asks for that, as repeat does, and ends
-        // with break or an interruption.
-        if (step_moves && value == before) break;
-        if (!next_pass(body, body_line, "User interrupted!\n")) break;
-    }
+    for_counter stepping = {counter, counter_layout, name, hash, value, step, last, direction, step != 0, body, body_line};
+    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false, &stepping};
+    run_pass(&known_end);
     remove_loop_variable(name);
 }
 
@@ -190,7 +179,7 @@ void command_loop() {
         } else {
             step_to_body();
             char *body = scan_pos, *body_line = udf_line;
-            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n", false};
+            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n", false, nullptr};
             while (run_pass(&known_end) == code_end && loop_index < last) {
                 loop_index++;
                 if (!next_pass(body, body_line, "User interrupted!\n")) break;
@@ -210,7 +199,7 @@ void command_repeat() {
     step_to_body();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n", false};
+    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n", false, nullptr};
     while (run_pass(&known_end) == code_end) {
         if (!next_pass(body, body_line, "User interrupted\n")) break;
     }

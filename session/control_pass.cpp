@@ -4,6 +4,7 @@
 #include <cstring>
 #include "core/evaluator.h"
 #include "core/name_cache.h"
+#include "frontend/frontend.h"
 #include "session/control.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -386,6 +387,30 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     return known_if_word<false>(place, s, known_end, start);
 }
 
+// The for counter's step after a pass that reached the end, and the way back to
+// the start of the body: false when the loop is over, the counter past its last
+// value or the user stopping the loop (reported).
+[[gnu::always_inline]] inline bool next_for_pass(for_counter *counter) {
+    header *entry = counter->entry;
+    if (__builtin_expect(counter->layout != frame_layout_version || name_cache_checked, 0))
+        entry = for_counter_again(counter);
+    double value = entry ? *real_data(entry) : counter->value;  // the body may have assigned a real
+    double before = value;
+    value += counter->step;
+    if (entry) *real_data(entry) = value;
+    counter->value = value;
+    if (counter->direction > 0 ? value > counter->last : value < counter->last) return false;
+    // A step too small to change the counter (1e308 + 1) would repeat this pass
+    // for ever. A step of 0 asks for that, as repeat does, and ends with break or
+    // an interruption.
+    if (counter->step_moves && value == before) return false;
+    scan_pos = counter->body;
+    udf_line = counter->body_line;
+    if (key_check_escape() != key_escape) return true;
+    report_interrupt(1, "User interrupted!\n");
+    return false;
+}
+
 }  // namespace
 
 int run_pass(loop_end *known_end) {
@@ -399,6 +424,10 @@ int run_pass(loop_end *known_end) {
         if (s == known_end->at && known_end->version == udf_text_version) {
             scan_pos = known_end->after;
             command_code = code_end;
+            if (known_end->counter && next_for_pass(known_end->counter)) {
+                s = start = scan_pos;
+                continue;
+            }
             return code_end;
         }
         unsigned char first = *s;
@@ -431,7 +460,13 @@ int run_pass(loop_end *known_end) {
             code = do_udf_statement();
         }
         if (run_state == 1) {
-            if (code == code_end) return code_end;
+            if (code == code_end) {
+                if (known_end->counter && next_for_pass(known_end->counter)) {
+                    s = start = scan_pos;
+                    continue;
+                }
+                return code_end;
+            }
             if (code == code_return) return 0;
             if (code == code_break) {
                 skip_to_end();
