@@ -28,14 +28,17 @@ enum quick_compare : unsigned char {
     QUICK_NOT_EQUAL
 };
 
-// A name of the text (its first character) or, where name is null, a number.
+// A name of the text (its first character) and the name cache's slot for it,
+// or, where name is null, a number.
 struct quick_operand {
     const char *name;
+    const name_place *slot;
     double number;
 };
 
-// A word of an if at its command token, as a pass meets it.
-struct word_place {
+// A word of an if at its command token, as a pass meets it. A slot's place in
+// the table is one shift away.
+struct alignas(128) word_place {
     const char *at;  // the command token; null: the slot is free
     unsigned long version;
     int code;  // code_if, code_elseif, code_else or code_endif; 0 for every other command
@@ -56,9 +59,10 @@ struct word_place {
 const int word_slots = 256;
 word_place word_places[word_slots];
 
+// The words of one loop lie a few bytes apart: the low bits of the address tell
+// them apart.
 inline word_place &word_slot(const char *token) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(token);
-    return word_places[(address ^ (address >> 8)) & (word_slots - 1)];
+    return word_places[reinterpret_cast<uintptr_t>(token) & (word_slots - 1)];
 }
 
 const char *after_blank_characters(const char *s) {
@@ -79,6 +83,7 @@ bool read_quick_operand(const char *&s, quick_operand &operand) {
     s = after_blank_characters(s);
     if (*s == token_number) {
         operand.name = nullptr;
+        operand.slot = nullptr;
         memcpy(&operand.number, s + 1, sizeof operand.number);
         s += 9;
         if (*s == 'i') return false;
@@ -88,6 +93,7 @@ bool read_quick_operand(const char *&s, quick_operand &operand) {
         int length = scan_plain_name_at(s, name, &hash);
         if (length > 14) return false;
         operand.name = s;
+        operand.slot = &name_slot(s);
         operand.number = 0;
         s += length;
     } else {
@@ -174,7 +180,7 @@ template <bool careful>
         *x = operand.number;
         return true;
     }
-    const name_place &place = name_slot(operand.name);
+    const name_place &place = *operand.slot;
     if (place.text != operand.name || place.frame != frame_serial) return false;
     if (careful && name_cache_checked) check_name_place(place);
     header *variable = entry(startlocal + place.offset);
@@ -380,7 +386,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     return do_udf_statement();
 }
 
-[[gnu::noinline]] int run_word_in_pass(char *s, loop_end *known_end, char *start) {
+[[gnu::always_inline]] inline int run_word_in_pass(char *s, loop_end *known_end, char *start) {
     const word_place &place = word_slot(s);
     if (place.at != s || place.version != udf_text_version || !known_end->words_quick || trace_mode > 0)
         return run_word_slowly(s, known_end, start);
@@ -430,15 +436,21 @@ int run_pass(loop_end *known_end) {
             }
             return code_end;
         }
+        // Loops run in stored udf text only, where an error context shows the
+        // line, not a column: the blanks before a statement are stepped over
+        // here, the common ones in a loop of their own.
         unsigned char first = *s;
+        while (first == ' ') first = *++s;
         int code;
         if (first > ' ') {
             scan_pos = s;
             code = do_udf_statement();
-        } else if (first == ' ' || first == '\t') {
-            // Loops run in stored udf text only, where an error context shows
-            // the line, not a column: the blanks before a statement are stepped
-            // over here.
+            // The common statement: no command, no error, the udf still running.
+            if (__builtin_expect(code == 0, 1) && !error && run_state == 1) {
+                s = start = scan_pos;
+                continue;
+            }
+        } else if (first == '\t') {
             s++;
             continue;
         } else if (first == token_command) {
