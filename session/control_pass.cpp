@@ -144,6 +144,14 @@ void fill_condition(word_place &place, const char *text) {
     if (!find_else_from(end, &found, &place.otherwise_line, &elseif)) return;
     place.otherwise_elseif = elseif;
     place.otherwise = elseif ? found - 5 : next_statement(found);
+    // x > y is y < x, and x >= y is y <= x, NaN or not: the test below has two
+    // forms less.
+    if (how == QUICK_GREATER || how == QUICK_GREATER_EQUAL) {
+        quick_operand left = place.left;
+        place.left = place.right;
+        place.right = left;
+        how = how == QUICK_GREATER ? QUICK_LESS : QUICK_LESS_EQUAL;
+    }
     place.how = how;
 }
 
@@ -196,14 +204,10 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
     if (place.how == QUICK_NONE || !quick_operand_value<careful>(place.left, &x) ||
         !quick_operand_value<careful>(place.right, &y))
         return -1;
-    switch (place.how) {
-    case QUICK_LESS: return x < y;
-    case QUICK_LESS_EQUAL: return x <= y;
-    case QUICK_GREATER: return x > y;
-    case QUICK_GREATER_EQUAL: return x >= y;
-    case QUICK_EQUAL: return x == y;
-    default: return x != y;
-    }
+    if (place.how == QUICK_LESS) return x < y;
+    if (place.how == QUICK_LESS_EQUAL) return x <= y;
+    if (place.how == QUICK_EQUAL) return x == y;
+    return x != y;
 }
 
 // What the statement step does before a statement that cannot fail.
