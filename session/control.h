@@ -42,7 +42,8 @@ struct loop_end {
     unsigned long version;
     const char *missing;  // the message when the body has no end
     // The words of an if may take their quick way: there is room on the machine
-    // stack where the pass runs them, and no check after every statement.
+    // stack where the pass runs them, and neither the name cache nor the area is
+    // checked after every statement (the careful way does that).
     bool words_quick;
     for_counter *counter;  // null: the loop is no for
 };

@@ -52,6 +52,7 @@ struct alignas(128) word_place {
     bool otherwise_elseif;  // the search ended at an elseif: otherwise is its token
     quick_operand left, right;
     char *branch;
+    char *branch_line;  // the line it moved to; null: none
     char *otherwise;  // null: the text ends first
     char *otherwise_line;
 };
@@ -73,8 +74,18 @@ const char *after_blank_characters(const char *s) {
 // The separator that run_command_row steps over after a command.
 inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
 
-// Where a statement after a command starts: its blanks the pass would step over.
-char *next_statement(char *s) { return const_cast<char *>(after_blank_characters(after_separator(s))); }
+// Where the statement after a command at s starts: after the separator, the
+// blanks, and the ends of lines that the pass would step over, where *line is
+// set to the start of the last line entered. The end of the text stays the
+// pass's: it reports the missing end there.
+char *next_statement(char *s, char **line) {
+    s = const_cast<char *>(after_blank_characters(after_separator(s)));
+    while (*s == 0 && s[1] != token_end) {
+        *line = s + 1;
+        s = const_cast<char *>(after_blank_characters(s + 1));
+    }
+    return s;
+}
 
 // An operand as the evaluator's scalar shortcut takes it in a comparison: a
 // number of function text without the imaginary suffix, or a name of at most 14
@@ -138,12 +149,12 @@ void fill_condition(word_place &place, const char *text) {
     // Where the condition ends the statement; anything else is the evaluator's.
     if (*s != ';' && *s != ',' && *s != 0) return;
     char *end = const_cast<char *>(s);
-    place.branch = next_statement(end);
+    place.branch = next_statement(end, &place.branch_line);
     int elseif = 0;
     char *found;
     if (!find_else_from(end, &found, &place.otherwise_line, &elseif)) return;
     place.otherwise_elseif = elseif;
-    place.otherwise = elseif ? found - 5 : next_statement(found);
+    place.otherwise = elseif ? found - 5 : next_statement(found, &place.otherwise_line);
     // x > y is y < x, and x >= y is y <= x, NaN or not: the test below has two
     // forms less.
     if (how == QUICK_GREATER || how == QUICK_GREATER_EQUAL) {
@@ -172,10 +183,10 @@ void fill_condition(word_place &place, const char *text) {
     place.code = code;
     char *after_word = const_cast<char *>(token) + 5;
     if (code == code_endif) {
-        place.to = next_statement(after_word);
+        place.to = next_statement(after_word, &place.line);
     } else if (code != code_if) {
         char *found;
-        if (find_endif_from(after_word, &found, &place.line)) place.to = next_statement(found);
+        if (find_endif_from(after_word, &found, &place.line)) place.to = next_statement(found, &place.line);
     }
     if (code == code_if || code == code_elseif) fill_condition(place, after_word);
 }
@@ -216,8 +227,8 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
     error_shown = 0;
 }
 
-// ... and after it, for the command of code, but for the check after each
-// statement, which run_pass makes.
+// ... and after it, for the command of code; the check after each statement
+// is made by the careful way, the only one that runs while there is one.
 [[gnu::always_inline]] inline void finish_quick_command(int code) {
     command_code = code;
     newram = endlocal;
@@ -271,6 +282,7 @@ template <bool careful>
         }
         if (holds) {
             scan_pos = place->branch;
+            if (place->branch_line) udf_line = place->branch_line;
             finish_quick_command(code_if);
             return RAN_QUICKLY;
         }
@@ -299,6 +311,7 @@ template <bool careful> [[gnu::noinline]] int elseif_conditions(const char *toke
         if (holds < 0 || (!holds && !place->otherwise)) return conditions_from<true>(token);
         if (holds) {
             scan_pos = place->branch;
+            if (place->branch_line) udf_line = place->branch_line;
             finish_quick_command(code_if);
             return RAN_QUICKLY;
         }
@@ -377,13 +390,17 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
         return code_end;
     }
     if (code < code_if || code > code_elseif || code == code_repeat || !nesting_has_room()) return do_udf_statement();
-    // The pass runs at the same depth of the machine stack every time.
-    known_end->words_quick = !name_cache_checked;
+    // The pass runs at the same depth of the machine stack every time. The check
+    // after each statement is set up before the first statement runs, if at all.
+    known_end->words_quick = !name_cache_checked && !statement_done_hook;
     if (trace_mode <= 0) {
         word_place &place = word_slot(s);
         if (place.at != s || place.version != udf_text_version) fill_word_place(place, s);
         int done = known_if_word<true>(place, s, known_end, start);
-        if (done != -1) return done;
+        if (done != -1) {
+            if (statement_done_hook) statement_done_hook();
+            return done;
+        }
     }
     int done = run_if_word(row);
     if (done >= 0) return done;
@@ -460,7 +477,6 @@ int run_pass(loop_end *known_end) {
         } else if (first == token_command) {
             code = run_word_in_pass(s, known_end, start);
             if (code == RAN_QUICKLY) {
-                if (statement_done_hook) statement_done_hook();
                 s = start = scan_pos;
                 continue;
             }
