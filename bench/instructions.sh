@@ -32,6 +32,23 @@ for i=1 to 100000; if i<50000; s=s+1; else; s=s-1; endif; end;
 return s
 endfunction
 s=bench();"
+"long branches|100000|function bench()
+s=0; u=0;
+for i=1 to 100000
+  if i<33333
+    s=s+1; u=u+2;
+    s=s+3; u=u+4;
+  elseif i<66666
+    s=s+5; u=u+6;
+    s=s+7; u=u+8;
+  else
+    s=s+9; u=u+10;
+    s=s+11; u=u+12;
+  endif
+end
+return s+u
+endfunction
+s=bench();"
 "vector index|100000|function bench(v)
 s=0;
 for i=1 to 100000; s=s+v{i}; end;
