@@ -66,7 +66,6 @@ header *frame_counter(const char *name, int32_t hash) {
     return nullptr;
 }
 
-
 // After return the variable stays, as a plain real, until the return values are
 // evaluated; the frame ends right after. Otherwise the loop takes it away.
 void remove_loop_variable(const char *name) {
@@ -154,7 +153,9 @@ void command_for() {
     }
     step_to_body();
     char *body = scan_pos, *body_line = udf_line;
-    for_counter stepping = {counter, counter_layout, name, hash, value, step, last, direction, step != 0, body, body_line};
+    for_counter stepping = {counter, counter_layout, name, hash, value, step, last, direction, step != 0, body,
+                            body_line};
+    // All passes run in one call: the counter steps there.
     loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false, &stepping};
     run_pass(&known_end);
     remove_loop_variable(name);

@@ -238,16 +238,19 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
 const int RAN_QUICKLY = -2;
 [[gnu::noinline]] int run_word_slowly(char *s, loop_end *known_end, char *start);
 
-// Where the common way finds what only the careful way does, this gives the whole
-// word to it: -1 (careful, with nothing done) or what run_word_slowly makes of
-// the word at s, in a jump.
-#define NOT_QUICKLY (careful ? -1 : run_word_slowly(s, known_end, start))
+// Where the common way finds what only the careful way does, it gives the whole
+// word at s to that way, in a jump; the careful way itself returns -1 with
+// nothing done.
+template <bool careful>
+[[gnu::always_inline]] inline int not_quickly(char *s, loop_end *known_end, char *start) {
+    return careful ? -1 : run_word_slowly(s, known_end, start);
+}
 
 // The conditions of an if from the one of the word at token on, the if's own
 // where started is false: careful, they read the words that are not known yet
 // and check the name cache against the full lookup; else they leave both to the
 // careful way, so that the common way calls nothing and keeps nothing in
-// registers. NOT_QUICKLY where the if's condition takes the evaluator; where a
+// registers. not_quickly where the if's condition takes the evaluator; where a
 // later one does, command_if runs the rest as it would have. RAN_QUICKLY, or the
 // code of the statement, 0 after an error. The if is the command token s, and
 // known_end and start are the pass's, for the careful way.
@@ -260,12 +263,12 @@ template <bool careful>
     for (;;) {
         word_place *place = &word_slot(token);
         if (place->at != token || place->version != udf_text_version) {
-            if (!careful) return started ? conditions_from<true>(token) : NOT_QUICKLY;
+            if (!careful) return started ? conditions_from<true>(token) : not_quickly<careful>(s, known_end, start);
             fill_word_place(*place, token);
         }
         int holds = quick_condition<careful>(*place);
         if (holds < 0 || (!holds && !place->otherwise)) {
-            if (!started) return NOT_QUICKLY;
+            if (!started) return not_quickly<careful>(s, known_end, start);
             if (!careful) return conditions_from<true>(token);
             scan_pos = const_cast<char *>(token) + 5;
             command_if();
@@ -327,15 +330,15 @@ template <bool careful> [[gnu::noinline]] int elseif_conditions(const char *toke
 
 
 // The if word at s, whose place is known: RAN_QUICKLY, the code of the
-// statement, or NOT_QUICKLY.
+// statement, or not_quickly.
 template <bool careful>
 [[gnu::always_inline]] inline int known_if_word(const word_place &place, char *s, loop_end *known_end, char *start) {
     if (place.code == code_if) {
         // The room the shortcut would ask for its value: full memory is the evaluator's.
-        if (ramend - newram < 40) return NOT_QUICKLY;
+        if (ramend - newram < 40) return not_quickly<careful>(s, known_end, start);
         return run_conditions<careful>(s, false, s, known_end, start);
     }
-    if (!place.to) return NOT_QUICKLY;
+    if (!place.to) return not_quickly<careful>(s, known_end, start);
     start_quick_statement();
     scan_pos = place.to;
     if (place.line) udf_line = place.line;
@@ -373,8 +376,6 @@ template <bool careful>
 // The command token at s in a pass: the end of the loop, recorded for the next
 // passes, the words of an if, and every other command through the statement step.
 // RAN_QUICKLY, or the statement's code.
-#undef NOT_QUICKLY
-
 int run_word_slowly(char *s, loop_end *known_end, char *start) {
     scan_pos = s;
     int32_t row;
@@ -494,6 +495,9 @@ int run_pass(loop_end *known_end) {
         if (run_state == 1) {
             if (code == code_end) {
                 if (known_end->counter && next_for_pass(known_end->counter)) {
+                    // A statement that failed after its end stops the loop
+                    // only now, as at the start of a pass.
+                    if (error) return 0;
                     s = start = scan_pos;
                     continue;
                 }

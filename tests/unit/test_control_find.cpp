@@ -33,8 +33,10 @@ protected:
 // with blank lines between, and one whose endif is missing.
 static const char *const texts[] = {
     "function f(x)\nif x<1; y=1; elseif x<2; y=2; else; y=3; endif;\nreturn y\nendfunction\n",
-    "function f(x)\nif x>1\n  if x>2; y=1; else; y=2; endif\nelseif x==0\n\n  y=3\nelse\n  y=4\nendif\nreturn y\nendfunction\n",
-    "function f(x)\nfor i=1 to 3; if i<x; if i>1; y=i; endif; elseif i==x; y=0; endif; end;\nreturn y\nendfunction\n",
+    "function f(x)\nif x>1\n  if x>2; y=1; else; y=2; endif\nelseif x==0\n\n  y=3\nelse\n  y=4\nendif\n"
+    "return y\nendfunction\n",
+    "function f(x)\nfor i=1 to 3; if i<x; if i>1; y=i; endif; elseif i==x; y=0; endif; end;\n"
+    "return y\nendfunction\n",
     "function f(x)\nif x<1; y=1; else; if x<2; y=2;\nreturn y\nendfunction\n",
 };
 
