@@ -82,12 +82,15 @@ inline void close_frame(caller_frame caller) {
 // One name of function text: at text, length characters long, found as the variable
 // offset bytes above startlocal in the frame of serial number frame. The text goes
 // on after step bytes, the name and the blanks after it: a hit of the evaluator
-// shortcut reads the next operator there without looking at the name.
+// shortcut reads the next operator there without looking at the name. Where the
+// name is the target of an assignment whose right side the scalar shortcut
+// declined, value_declined counts down the statements that go to the general
+// value list without asking it again: only a hint, as both compute the same.
 struct name_place {
     const char *text;
     unsigned long frame;
     int32_t offset, length;
-    int64_t step;  // 32 bytes: the slot's address is one shift away
+    int32_t step, value_declined;  // 32 bytes: the slot's address is one shift away
 };
 const int name_place_slots = 1024;
 extern name_place name_places[name_place_slots];
@@ -127,7 +130,8 @@ inline void remember_variable(const char *text, int length, header *variable) {
     // Function text ends each line with a zero, so the blanks end within it.
     const char *after = text + length;
     while (*after == ' ' || *after == '\t') after++;
-    place.step = after - text;
+    place.step = static_cast<int32_t>(after - text);
+    place.value_declined = 0;
 }
 
 // The variable for the name at text, of length characters and with the given hash,

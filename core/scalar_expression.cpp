@@ -409,19 +409,21 @@ bool push_value(double x, const char *end) {
 // be in vain. With the area checker on it reads every expression, and checks that
 // the first reading agreed with it: the same value, bit for bit, and the same end,
 // or else both declined. A first reading that ended at an unknown name, or by the
-// hint (which counts down), has nothing to compare.
-[[gnu::noinline]] bool scalar_expression_looked_up(outcome quick, double quick_value, const char *quick_end) {
+// hint (which counts down), has nothing to compare. OUT_VALUE with the value and
+// its end, OUT_ERROR when a lookup failed, or another outcome when it declined.
+[[gnu::noinline]] outcome looked_up_reading(outcome quick, double quick_value, const char *quick_end, double &x,
+                                            const char *&end) {
     if (quick == OUT_UNKNOWN_FIRST || quick == OUT_UNKNOWN) {
         outcome before =
             quick == OUT_UNKNOWN_FIRST ? unknown_operand<true>(quick_end) : unknown_operand<false>(quick_end);
         if (before == OUT_DECLINED) declined_slot(scan_pos) = {scan_pos, declined_skips};
         if (before != OUT_UNKNOWN) {
-            if (!name_cache_checked) return false;
+            if (!name_cache_checked) return OUT_DECLINED;
             quick = before;
         }
     }
-    double x = 0;
-    const char *end = nullptr;
+    x = 0;
+    end = nullptr;
     outcome r = scalar_expression<true>(scan_pos, x, end);
     if (name_cache_checked && quick != OUT_UNKNOWN_FIRST && quick != OUT_UNKNOWN && quick != OUT_RETRY &&
         quick != OUT_SKIPPED) {
@@ -432,12 +434,27 @@ bool push_value(double x, const char *end) {
             abort();
         }
     }
-    switch (r) {
-    case OUT_VALUE: return push_value(x, end);
-    case OUT_ERROR: return true;
-    case OUT_DECLINED: declined_slot(scan_pos) = {scan_pos, declined_skips}; return false;
-    default: return false;
-    }
+    if (r == OUT_DECLINED) declined_slot(scan_pos) = {scan_pos, declined_skips};
+    return r;
+}
+
+// The second reading with its value stored at target: its end, or null.
+[[gnu::noinline]] const char *looked_up_into(outcome quick, double quick_value, const char *quick_end,
+                                             double *target) {
+    double x;
+    const char *end;
+    if (looked_up_reading(quick, quick_value, quick_end, x, end) != OUT_VALUE) return nullptr;
+    *target = x;
+    return end;
+}
+
+// The second reading with its value pushed: true for a value or an error.
+[[gnu::noinline]] bool scalar_expression_looked_up(outcome quick, double quick_value, const char *quick_end) {
+    double x;
+    const char *end;
+    outcome r = looked_up_reading(quick, quick_value, quick_end, x, end);
+    if (r == OUT_VALUE) return push_value(x, end);
+    return r == OUT_ERROR;
 }
 
 }  // namespace
@@ -454,6 +471,16 @@ bool evaluate_scalar_expression() {
     push_unnamed_real(x);  // its own test of the room folds into the one above
     scan_pos = const_cast<char *>(end);
     return true;
+}
+
+const char *scalar_expression_into(double *target) {
+    double x = 0;
+    const char *end = nullptr;
+    outcome r = scalar_expression<false>(scan_pos, x, end);
+    if (__builtin_expect(r >= OUT_UNKNOWN_FIRST || name_cache_checked, 0)) return looked_up_into(r, x, end, target);
+    if (r != OUT_VALUE) return nullptr;
+    *target = x;
+    return end;
 }
 
 int evaluate_scalar_condition() {

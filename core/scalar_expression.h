@@ -10,6 +10,14 @@
 // true with error set when looking up a name failed.
 bool evaluate_scalar_expression();
 
+// The same reading for a value that goes somewhere else than the stack: the value
+// is stored at target and the end of the expression returned, with nothing pushed
+// and scan_pos left at the expression. Null, with target untouched, where
+// evaluate_scalar_expression would have returned false, and also where it would
+// have returned true with error set (a failed lookup), which the caller tells by
+// error.
+const char *scalar_expression_into(double *target);
+
 // The same reading for the condition of if, which only asks whether it holds:
 // 1 or 0 with nothing pushed, or CONDITION_PUSHED when the value (or an error)
 // went onto the stack as evaluate_scalar_expression would have put it, or

@@ -17,12 +17,53 @@ enum control_code {
     code_return = 7
 };
 
+// The counter of a running for loop, which run_pass steps between the passes:
+// its entry (null once the body removed it), found in the frame layout of that
+// version, its name and hash to find it again, its value, the step, the last
+// value and where the body starts.
+struct for_counter {
+    header *entry;
+    unsigned long layout;
+    const char *name;
+    int32_t hash;
+    double value, step, last;
+    int direction;    // 1 counting up, -1 down
+    bool step_moves;  // false for a step of 0, which repeats the pass until break
+    char *body, *body_line;
+};
+// The counter's entry after the frame's layout changed, found again and kept.
+header *for_counter_again(for_counter *counter);
+
+// Where a loop met its end in an earlier pass, for the same text: the command
+// token and the place after the end and its separator.
+struct loop_end {
+    const char *at;
+    char *after;
+    unsigned long version;
+    const char *missing;  // the message when the body has no end
+    // The words of an if may take their quick way: there is room on the machine
+    // stack where the pass runs them, and neither the name cache nor the area is
+    // checked after every statement (the careful way does that).
+    bool words_quick;
+    for_counter *counter;  // null: the loop is no for
+};
+// The statements of one pass of a loop body, from scan_pos. Returns code_end when
+// the pass reached the loop's end, 0 when the loop is over (break, return, error).
+// A for loop's passes all run in one call: its code_end says that the counter
+// passed the last value, or that the user stopped the loop (error set).
+int run_pass(loop_end *known_end);
 // Continue after the end that closes the current loop.
 void skip_to_end();
 // Continue after the endif that closes the current if.
 void skip_to_endif();
 // Continue after the next else or endif of the current if (0) or after its next elseif (1).
 int skip_to_else();
+// Where skip_to_else and skip_to_endif would continue from the place from in stored
+// text, without moving there and without a message: to and the start of the last
+// line passed (null for none), and for the first what skip_to_else returns. False
+// when the text ends first.
+bool find_else_from(const char *from, char **to, char **line, int *result);
+bool find_endif_from(const char *from, char **to, char **line);
 // The truth value of a condition: a non-empty string, a real other than 0, a
 // complex number with both parts other than 0, a matrix without a zero element.
 int is_true(header *value);

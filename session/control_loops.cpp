@@ -1,5 +1,5 @@
 // session/control_loops.cpp — the loops for, loop and repeat, which run their body
-// through the statement step, and the words end and break that they react to.
+// pass by pass, and the words end and break that they react to.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,98 +12,6 @@
 #include "session/udf.h"
 
 namespace {
-
-// Where a loop met its end in an earlier pass, for the same text: the place the
-// statement started (blanks included) and the place after the end.
-struct loop_end {
-    const char *at;
-    char *after;
-    unsigned long version;
-    const char *missing;  // the message when the body has no end
-};
-
-// The end of the loop as the next statement: what the statement step would do
-// with it, without going through it (end has no effect but its code). The blanks
-// before the statement are stepped over for the statement step too: loops run in
-// stored udf text only, where an error context shows the line, not a column.
-// Where the end was met before, the caller takes it without this look.
-bool at_loop_end(loop_end *known) {
-    const char *start = scan_pos;
-    skip_blank_characters();
-    const char *p = scan_pos;
-    if (*p != token_command) return false;
-    int32_t row;
-    memcpy(&row, p + 1, 4);
-    if (row < 0 || row >= command_count || command_table[row].code != code_end) return false;
-    p += 5;
-    if (*p == ';' || *p == ',') p++;
-    scan_pos = const_cast<char *>(p);
-    command_code = code_end;
-    known->at = start;
-    known->after = scan_pos;
-    known->version = udf_text_version;
-    return true;
-}
-
-// The words of an if (if, elseif, else, endif) as do_udf_statement runs them, for
-// the loop that meets them in every pass; none of them runs statements itself.
-// -1, with nothing done, for every other statement, and where the check after
-// each statement or the full nesting test has to run.
-[[gnu::noinline]] static int run_if_word() {
-    int32_t row;
-    memcpy(&row, scan_pos + 1, 4);
-    if (row < 0 || row >= command_count || statement_done_hook || !nesting_has_room()) return -1;
-    int code = command_table[row].code;
-    if (code < code_if || code > code_elseif || code == code_repeat) return -1;
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
-    scan_pos += 5;
-    run_command_row(row);
-    if (error) return fail_command_statement();
-    newram = endlocal;
-    restore_finish();  // the condition may call a udf that restores
-    return command_code;
-}
-
-// The statements of one pass of a loop body. Returns code_end when the pass
-// reached the loop's end, 0 when the loop is over (break, return, error).
-int run_pass(loop_end *known_end) {
-    // Within the pass a statement's error ends it below; an error can stand here
-    // only when the statement that ended the last pass failed after its end.
-    if (error) return 0;
-    for (;;) {
-        // Where the end was met before it is there again: the same text.
-        if (scan_pos == known_end->at && known_end->version == udf_text_version) {
-            scan_pos = known_end->after;
-            command_code = code_end;
-            return code_end;
-        }
-        if (*scan_pos == token_end) {
-            report_error(401, "%s", known_end->missing);
-            return 0;
-        }
-        if (at_loop_end(known_end)) return code_end;
-        int code;
-        if (__builtin_expect(*scan_pos != token_command, 1) || (code = run_if_word()) < 0) code = do_udf_statement();
-        if (run_state == 1) {
-            if (code == code_end) return code_end;
-            if (code == code_return) return 0;
-            if (code == code_break) {
-                skip_to_end();
-                return 0;
-            }
-            if (error) return 0;
-            continue;
-        }
-        if (run_state == 0) {
-            // The body ran into the end of the udf: the loop has no end.
-            if (!error) report_error(401, "%s", known_end->missing);
-            run_state = 1;
-        }
-        return 0;
-    }
-}
 
 // Back to the start of the body for the next pass; false, with the interruption
 // reported, when the user stopped the loop.
@@ -158,20 +66,6 @@ header *frame_counter(const char *name, int32_t hash) {
     return nullptr;
 }
 
-// The counter found before, while no entry of any frame moved or vanished since
-// (the count at *layout); found again otherwise.
-header *same_counter(header *counter, unsigned long *layout, const char *name, int32_t hash) {
-    if (*layout == frame_layout_version) {
-        if (__builtin_expect(name_cache_checked, 0) && frame_counter(name, hash) != counter) {
-            fprintf(stderr, "loop counter %s: the frame moved under it\n", name);
-            abort();
-        }
-        return counter;
-    }
-    *layout = frame_layout_version;
-    return frame_counter(name, hash);
-}
-
 // After return the variable stays, as a plain real, until the return values are
 // evaluated; the frame ends right after. Otherwise the loop takes it away.
 void remove_loop_variable(const char *name) {
@@ -209,6 +103,20 @@ int loop_bound(double x) {
 
 }  // namespace
 
+// The counter found before stays while no entry of any frame moved or vanished
+// since (the count in layout); with the area checker on, that is checked.
+header *for_counter_again(for_counter *counter) {
+    if (counter->layout == frame_layout_version) {
+        if (frame_counter(counter->name, counter->hash) != counter->entry) {
+            fprintf(stderr, "loop counter %s: the frame moved under it\n", counter->name);
+            abort();
+        }
+        return counter->entry;
+    }
+    counter->layout = frame_layout_version;
+    return counter->entry = frame_counter(counter->name, counter->hash);
+}
+
 void command_for() {
     if (run_state == 0) {
         report_error(57, "For only allowed in functions!\n");
@@ -245,21 +153,11 @@ void command_for() {
     }
     step_to_body();
     char *body = scan_pos, *body_line = udf_line;
-    const bool step_moves = step != 0;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n"};
-    while (run_pass(&known_end) == code_end) {
-        counter = same_counter(counter, &counter_layout, name, hash);
-        if (counter) value = *real_data(counter);  // the body may have assigned a real
-        double before = value;
-        value += step;
-        if (counter) *real_data(counter) = value;
-        if (direction > 0 ? value > last : value < last) break;
-        // A step too small to change the counter (1e308 + 1) would repeat this
-        // pass for ever. A step of 0 asks for that, as repeat does, and ends
-        // with break or an interruption.
-        if (step_moves && value == before) break;
-        if (!next_pass(body, body_line, "User interrupted!\n")) break;
-    }
+    for_counter stepping = {counter, counter_layout, name, hash, value, step, last, direction, step != 0, body,
+                            body_line};
+    // All passes run in one call: the counter steps there.
+    loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false, &stepping};
+    run_pass(&known_end);
     remove_loop_variable(name);
 }
 
@@ -282,7 +180,7 @@ void command_loop() {
         } else {
             step_to_body();
             char *body = scan_pos, *body_line = udf_line;
-            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n"};
+            loop_end known_end = {nullptr, nullptr, 0, "End missing in loop!\n", false, nullptr};
             while (run_pass(&known_end) == code_end && loop_index < last) {
                 loop_index++;
                 if (!next_pass(body, body_line, "User interrupted!\n")) break;
@@ -302,7 +200,7 @@ void command_repeat() {
     step_to_body();
     newram = endlocal;
     char *body = scan_pos, *body_line = udf_line;
-    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n"};
+    loop_end known_end = {nullptr, nullptr, 0, "End missing in repeat statement!\n", false, nullptr};
     while (run_pass(&known_end) == code_end) {
         if (!next_pass(body, body_line, "User interrupted\n")) break;
     }

@@ -166,6 +166,30 @@ int skip_to_else() {
     return result;
 }
 
+bool find_else_from(const char *from, char **to, char **line, int *result) {
+    text_walk walk = {const_cast<char *>(from), nullptr};
+    for (;;) {
+        int code = next_command_code(&walk);
+        if (code < 0) return false;
+        if (code == code_if) {
+            if (!walk_to_closing(&walk, opens_if, code_endif)) return false;
+        } else if (code == code_endif || code == code_else || code == code_elseif) {
+            *to = walk.pos;
+            *line = walk.line;
+            *result = code == code_elseif;
+            return true;
+        }
+    }
+}
+
+bool find_endif_from(const char *from, char **to, char **line) {
+    text_walk walk = {const_cast<char *>(from), nullptr};
+    if (!walk_to_closing(&walk, opens_if, code_endif)) return false;
+    *to = walk.pos;
+    *line = walk.line;
+    return true;
+}
+
 int is_true(header *value) {
     int rows, cols;
     double *data;

@@ -72,25 +72,89 @@ static header *plain_assignment_target() {
 
 void (*statement_done_hook)();
 
-template <bool in_running_udf> static int statement_step();
+// The hook after a statement, whose code is passed on: out of line, so that the
+// statement step keeps no register for the code across the call.
+__attribute__((noinline)) static int after_done_hook(int code) {
+    statement_done_hook();
+    return code;
+}
+
+// Where the statement after a line end of function text starts, past the blanks
+// and the lines that are empty, and the start of its line, for udf_line: what
+// next_line and the blank skip would find there again while udf_text_version
+// stands, as the text does not change. Lines are traced as they are reached, so
+// that a trace takes the general way.
+struct line_end_place {
+    const char *at;  // the zero that ends a line; null: the slot is free
+    unsigned long version;
+    char *next, *line;
+};
+const int line_end_slots = 256;
+static line_end_place line_end_places[line_end_slots];
+static inline line_end_place &line_end_slot(const char *at) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    return line_end_places[(address ^ (address >> 8)) & (line_end_slots - 1)];
+}
+
+static int statement_step();
+static int fail_and_restore();
+template <bool chained> static int udf_statement_at(const char *start);
+template <bool chained> static int udf_statement_at_line_end();
+template <bool chained> static int udf_statement_after_line_end();
+static int udf_statement_rest();
 static header *assign_all(header *first, header *values);
 
 // Loops, ifs and calls run their statements through here: one guard for all of
 // them, the one that the evaluator's recursion has.
-template <bool in_running_udf> static inline int guarded_statement() {
+static inline int guarded_statement() {
     if (nesting_too_deep()) {
         // Nothing of this line can run; the error unwinds every level.
         print_error_context(scan_pos);
         newram = endlocal;
         return 0;
     }
-    int code = statement_step<in_running_udf>();
+    int code = statement_step();
     if (statement_done_hook) statement_done_hook();
     return code;
 }
 
-int do_statement() { return guarded_statement<false>(); }
-int do_udf_statement() { return guarded_statement<true>(); }
+// A statement of function text with run_state 1: statement_step's way for it,
+// with the real written in place first. in_loop: the caller is the loop pass,
+// which has stepped over the blanks before the statement and lets it run on to
+// the statements after it (see udf_statement_at); the body of a call takes one
+// statement at a time.
+template <bool in_loop> static inline int udf_statement() {
+    if (nesting_too_deep()) {
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return 0;
+    }
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    if (!in_loop) skip_blank_characters();
+    const char *start = scan_pos;
+    int code;
+    if (!in_loop && *start == token_command) {
+        // Bodies mostly start with a command (if, return); in a loop the pass
+        // takes the common ones itself.
+        run_command_token();
+        if (error) {
+            code = fail_and_restore();
+        } else {
+            newram = endlocal;
+            restore_finish();  // a command may evaluate an expression that restores
+            code = command_code;
+        }
+    } else {
+        code = *start != 0 ? udf_statement_at<false>(start) : udf_statement_at_line_end<in_loop>();
+    }
+    if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
+    return code;
+}
+
+int do_statement() { return run_state == 1 ? udf_statement<false>() : guarded_statement(); }
+int do_udf_statement() { return udf_statement<true>(); }
 
 // A failed statement still makes a restore that was asked for earlier in it.
 static int fail_and_restore() {
@@ -123,6 +187,18 @@ static inline int finish_real_in_place(header *variable) {
     return 0;
 }
 
+// The general value list after the "=" of "name = ...", the target pushed, values
+// where the list starts.
+static int assign_value_list(header *target, header *values) {
+    copy_submatrices = 1;
+    parse_element_values();  // the general value list, without a second look for the shortcut
+    copy_submatrices = 0;
+    if (error) return finish_assignment(nullptr);
+    header *result = assign_real_in_place(target, values);
+    if (!result) return finish_assignment(assign_all(target, values));
+    return finish_real_in_place(result);
+}
+
 // "name = ..." with target, the name's reference, pushed and scan_pos at the "=":
 // what do_assignment does for it, in one line from the "=" to the scalar shortcut
 // and the real written in place, without the general value list on the way.
@@ -145,32 +221,68 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
         *real_data(variable) = *real_data(values);
         return finish_real_in_place(variable);
     }
-    copy_submatrices = 1;
-    parse_element_values();  // the general value list, without a second look for the shortcut
-    copy_submatrices = 0;
-    if (error) return finish_assignment(nullptr);
-    header *result = assign_real_in_place(target, values);
-    if (!result) return finish_assignment(assign_all(target, values));
-    return finish_real_in_place(result);
+    return assign_value_list(target, values);
 }
 
-// in_running_udf: the caller knows that run_state is 1 and has stepped over the
-// blanks before the statement.
-template <bool in_running_udf> static int statement_step() {
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
-    // The common start, blanks on the same line, is stepped over here; line ends
-    // and continuations take the general way.
-    if (!in_running_udf) skip_blank_characters();
-    if (*scan_pos == 0 || (!in_running_udf && run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
-        find_statement_start();
-        if (quit_flag && !error) return 0;
-        if (error) {
-            fail_statement();
-            return 0;
+// What assign_real_from_cache returns for a statement that it finished at the ";"
+// after it: code 0, and nothing to print, restore or report.
+const int assigned_in_place = -2;
+
+// The target's place while the shortcut reads the right side: what the rare ways
+// after it need is taken from here, so that the common one keeps no register
+// across the call.
+static name_place *assigning_place;
+
+// "name = ..." in function text where the name is a real variable of the running
+// frame that the name cache knows, place its slot: the value of a right side that
+// the scalar shortcut takes goes straight into the variable, without the reference
+// and the value on the stack. The stack has to have room for both, so that no
+// message about its room could have come from them; a right side the shortcut
+// does not take pushes the reference after all and goes on as above. -1, with
+// nothing done, where this does not apply. after_one: the statement before it
+// was one of these, after which no restore is pending and the stack has the room
+// it had then.
+template <bool after_one> __attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
+    const char *q = scan_pos + place.step;
+    int declined = place.value_declined;
+    if (q[0] != '=' || q[1] == '=') return -1;
+    header *variable = entry(startlocal + place.offset);
+    if (variable->type != T_REAL || (!after_one && (pending_image || ramend - newram < 80))) return -1;
+    // In function text no ".." continues a line: the blanks are all there is.
+    do q++;
+    while (is_blank(*q));
+    scan_pos = const_cast<char *>(q);
+    assigning_place = &place;
+    if (*q != '{') {
+        if (__builtin_expect(declined == 0, 1)) {
+            const char *end = scalar_expression_into(real_data(variable));
+            if (__builtin_expect(end != nullptr, 1)) {
+                copy_submatrices = 0;
+                if (*end != ';') {
+                    scan_pos = const_cast<char *>(end);
+                    return finish_assignment(entry(startlocal + assigning_place->offset));
+                }
+                scan_pos = const_cast<char *>(end + 1);
+                newram = endlocal;
+                return assigned_in_place;
+            }
+            if (error) {  // a name of the right side not found
+                copy_submatrices = 0;
+                return finish_assignment(nullptr);
+            }
+            // A call or a lone name mostly stays one: the next passes do not ask.
+            assigning_place->value_declined = declined_skips;
+        } else {
+            assigning_place->value_declined = declined - 1;
         }
     }
+    header *target = push_reference_to(entry(startlocal + assigning_place->offset));
+    return assign_value_list(target, entry(newram));
+}
+
+// The statement from its first byte on, the blanks and line ends before it
+// stepped over; in_running_udf: the caller knows that run_state is 1.
+template <bool in_running_udf> static inline int statement_from_first_byte() {
     char first_byte = *scan_pos;
     if (first_byte == token_end) return 0;
     // Inside function text every command is a token.
@@ -202,6 +314,113 @@ template <bool in_running_udf> static int statement_step() {
     newram = endlocal;
     if (error) discard_line();
     return 0;
+}
+
+// A statement where run_state is not 1 (function text takes udf_statement).
+static int statement_step() {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    // The common start, blanks on the same line, is stepped over here; line ends
+    // and continuations take the general way.
+    skip_blank_characters();
+    if (*scan_pos == 0 || (run_state == 0 && scan_pos[0] == '.' && scan_pos[1] == '.')) {
+        find_statement_start();
+        if (quit_flag && !error) return 0;
+        if (error) {
+            fail_statement();
+            return 0;
+        }
+    }
+    return statement_from_first_byte<false>();
+}
+
+// The place, checked against the full lookup; returned, so that the caller keeps
+// no register for it across the check.
+__attribute__((noinline)) static name_place *checked_place(name_place *place) {
+    check_name_place(*place);
+    return place;
+}
+
+// Where the statement after the one that ended at scan_pos starts, when that is
+// known without running anything: past the one blank that mostly separates
+// statements, and past a line end that led to the same place before. Whatever
+// is there, the caller asks the name cache, which holds names only, so that a
+// second blank, a token or the end of the text finds nothing. Null for a line
+// end met for the first time or traced.
+static inline const char *next_statement_start() {
+    const char *p = scan_pos;
+    if (*p == ' ') p++;
+    if (*p != 0) {
+        scan_pos = const_cast<char *>(p);
+        return p;
+    }
+    const line_end_place &place = line_end_slot(p);
+    if (place.at != p || place.version != udf_text_version || trace_mode > 0) return nullptr;
+    scan_pos = place.next;
+    udf_line = place.line;
+    return place.next;
+}
+
+// A statement of function text at start, which is no line end: the name cache's
+// place of a name at start is tried first. With chained, a real written in place
+// is followed at once by the statements after it that are the same, as long as
+// the cache knows their names: the loop that runs the statements would only find
+// that none of them is the end of the loop, the end of the text or a command,
+// and would call this again with the same guard against deep nesting, which the
+// same depth of the machine stack passes alike. Statements other than these are
+// left to the caller at their start. The statements after a line end take this
+// way: the lines of a body that spans lines mostly hold such statements, and a
+// body on one line mostly has its end or a command after the statement.
+template <bool chained> __attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
+    name_place *place = &name_slot(start);
+    // After a line end the caller, which has stepped over it, takes the commands
+    // and the rest at their start.
+    if (place->text != start || place->frame != frame_serial) return chained ? 0 : udf_statement_rest();
+    if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+    int code = assign_real_from_cache<false>(*place);
+    for (;;) {
+        if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
+        if (!chained) return 0;
+        start = next_statement_start();
+        if (!start) return 0;
+        place = &name_slot(start);
+        if (place->text != start || place->frame != frame_serial) return 0;
+        // The one that ended is done as the caller would have finished it.
+        if (statement_done_hook) statement_done_hook();
+        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+        code = assign_real_from_cache<true>(*place);
+    }
+}
+
+// A statement of function text at a line end: where the line end led before, or
+// the general way there.
+template <bool chained> __attribute__((noinline)) static int udf_statement_at_line_end() {
+    const char *at = scan_pos;
+    const line_end_place &place = line_end_slot(at);
+    if (place.at != at || place.version != udf_text_version || trace_mode > 0)
+        return udf_statement_after_line_end<chained>();
+    scan_pos = place.next;
+    udf_line = place.line;
+    return udf_statement_at<chained>(place.next);
+}
+
+// What a statement of function text that does not write a real in place takes.
+__attribute__((noinline)) static int udf_statement_rest() { return statement_from_first_byte<true>(); }
+
+// A statement of function text that starts on one of the next lines.
+template <bool chained> __attribute__((noinline)) static int udf_statement_after_line_end() {
+    const char *at = scan_pos;
+    find_statement_start();
+    if (quit_flag && !error) return 0;
+    if (error) {
+        fail_statement();
+        return 0;
+    }
+    // The end of the body leaves run_state at 0: that way is not kept.
+    if (run_state == 1 && at >= ramstart && at < udftop)
+        line_end_slot(at) = {at, udf_text_version, scan_pos, udf_line};
+    return udf_statement_at<chained>(scan_pos);
 }
 
 // The variable that an assignment target changes, or null for a new name.
