@@ -89,15 +89,31 @@ inline void push_default(udf_parameter *parameter) {
     }
 }
 
+// The most arguments whose frame a key describes.
+const int keyed_arguments = 4;
+
 // Turns the n arguments at first (k of them bound to names) into the first
-// variables of the new frame; missing parameters take their defaults.
-inline void bind_arguments(header *udf, header *first, int n, int k) {
+// variables of the new frame; missing parameters take their defaults. Gives the
+// key of the frame for open_keyed_frame, or 0 when the names of its entries are
+// not given by the parameters and the counts alone (an argument that had to be
+// resolved, named arguments, too many arguments or too large ones): the counts and the argument
+// sizes, 14 bits each in units of 8 bytes (the highest bit set tells the count),
+// 0 for a call without arguments. The defaults after the arguments are part of
+// the udf.
+inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
     int p = udf_param_count(udf);
     udf_parameter *parameter = udf_first_parameter(udf);
     char *next = reinterpret_cast<char *>(first);
+    uint64_t key = static_cast<unsigned>(n) | static_cast<unsigned>(k) << 3;
+    // The or of the sizes, with the top bit for a frame that has no key: the key
+    // holds sizes below 1 << 17.
+    uint32_t sizes = n <= keyed_arguments ? 0 : 1u << 31;
     for (int i = 0; i < n; i++) {
         header *argument = entry(next);
-        next += argument->size;  // values pushed below go to newram, above every argument
+        uint32_t size = static_cast<uint32_t>(argument->size);
+        next += size;  // values pushed below go to newram, above every argument
+        sizes |= size;
+        key = key << 14 | size >> 3;
         if (i >= k) {
             // After a ";": reachable through args only.
             memset(argument->name, 0, sizeof argument->name);
@@ -107,12 +123,15 @@ inline void bind_arguments(header *udf, header *first, int n, int k) {
         udf_parameter *own = i < p ? parameter : nullptr;
         if (__builtin_expect(argument->type == T_REFERENCE && !reference_target(argument), 0)) {
             bind_unresolved(argument, own, i);
-            if (error) return;
+            if (error) return 0;
+            sizes |= 1u << 31;
         } else {
             name_argument(argument, own, i);
         }
         if (own) parameter = next_parameter(parameter);
     }
+    // Named arguments lie above the others and keep the names of the call.
+    if (next != newram) sizes |= 1u << 31;
     if (k < p) {
         // One missing parameter whose default is a real, the common case, is
         // copied here.
@@ -124,6 +143,7 @@ inline void bind_arguments(header *udf, header *first, int n, int k) {
             bind_defaults(parameter, k, p);
         }
     }
+    return sizes < (1u << 17) ? key : 0;
 }
 
 // The statement step begins by stepping over blanks and the ends of stored
@@ -231,7 +251,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     memcpy(name, udf->name, sizeof name);
     int p = udf_param_count(udf);
     int k = m > 0 ? m : n;
-    bind_arguments(udf, first, n, k);
+    uint64_t frame_key = bind_arguments(udf, first, n, k);
     if (error) {
         output_format("Error in function %s\n", name);
         return;
@@ -253,7 +273,7 @@ void call_udf(header *udf, header *first, int n, int m) {
     outer_frames[frames] = {startlocal, endlocal};
     outer_frame_count = frames + 1;
     call_state saved = save_call_state();
-    caller_frame caller = open_frame(reinterpret_cast<char *>(first), newram);
+    caller_frame caller = frame_key ? open_keyed_frame(udf, frame_key) : open_frame(reinterpret_cast<char *>(first), newram);
     arg_total = n;
     arg_named = m;
     scan_pos = udf_line = udf_body(udf);
