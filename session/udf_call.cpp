@@ -149,8 +149,11 @@ inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
 // The statement step begins by stepping over blanks and the ends of stored
 // lines. In function text, with no line traced, this does the same up to the
 // next statement and gives the row of the command table when that is the stored
-// return command, or -1 with scan_pos at the blanks before any other statement.
+// return command. Otherwise -1 with scan_pos at any other statement, the blanks
+// before it stepped over, which the statement step that knows it runs in udf
+// text takes; -3 with scan_pos at the blanks, for the general statement step.
 // -2 when the body ran off its end, after what the statement step does then.
+const int statement_in_udf = -1, body_ended = -2, statement_general = -3;
 inline int return_row_ahead() {
     for (;;) {
         char *s = scan_pos;
@@ -158,22 +161,26 @@ inline int return_row_ahead() {
         if (*s == ' ') s++;
         while (*s == ' ' || *s == '\t') s++;
         if (*s == token_command) {
+            scan_pos = s;
             int32_t row;
             memcpy(&row, s + 1, 4);
             if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count) ||
                 command_table[row].handler != command_return)
-                return -1;
-            scan_pos = s;
+                return statement_in_udf;
             return row;
         }
-        if (*s != 0 || trace_mode > 0 || s < ramstart || s >= udftop) return -1;
+        if (*s != 0) {
+            scan_pos = s;
+            return statement_in_udf;
+        }
+        if (trace_mode > 0 || s < ramstart || s >= udftop) return statement_general;
         quit_flag = 0;
         error_shown = 0;
         scan_pos = s;
         next_line();
         if (run_state != 1) {
             if (statement_done_hook) statement_done_hook();
-            return -2;
+            return body_ended;
         }
     }
 }
@@ -199,15 +206,14 @@ inline void take_return(int row) {
 inline void run_body_statements() {
     while (run_state == 1 && !error) {
         // Where the stack is short the statement step reports it.
-        if (nesting_has_room()) {
-            int row = return_row_ahead();
-            if (row == -2) return;
-            if (row >= 0) {
-                take_return(row);
-                return;
-            }
+        int row = nesting_has_room() ? return_row_ahead() : statement_general;
+        if (row >= 0) {
+            take_return(row);
+            return;
         }
-        do_statement();
+        if (row == statement_in_udf) do_udf_statement();
+        else if (row == body_ended) return;
+        else do_statement();
         if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
 }
