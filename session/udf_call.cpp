@@ -146,15 +146,36 @@ inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
     return sizes < (1u << 17) ? key : 0;
 }
 
+// Where a return was met before: the place the look for it started (the blanks
+// and line ends before it included) under the udf_text_version of then, where
+// its values start, the command's code, and how far before the values the line
+// it is in starts when the look went over the end of a line (0 otherwise; the
+// values lie after the command). Bodies run again and again over the same text,
+// and the same text holds the same return. A slot holds one place, 32 bytes.
+struct known_return {
+    const char *at;
+    unsigned long version;
+    char *values;
+    int32_t code, line_before_values;
+};
+const int known_return_slots = 256;
+known_return known_returns[known_return_slots];
+inline known_return &known_return_slot(const char *at) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    return known_returns[(address ^ (address >> 8)) & (known_return_slots - 1)];
+}
+
 // The statement step begins by stepping over blanks and the ends of stored
 // lines. In function text, with no line traced, this does the same up to the
 // next statement and gives the row of the command table when that is the stored
-// return command. Otherwise -1 with scan_pos at any other statement, the blanks
-// before it stepped over, which the statement step that knows it runs in udf
-// text takes; -3 with scan_pos at the blanks, for the general statement step.
-// -2 when the body ran off its end, after what the statement step does then.
+// return command, with the place of its values in values and noted. Otherwise -1 with scan_pos
+// at any other statement, the blanks before it stepped over, which the statement
+// step that knows it runs in udf text takes; -3 with scan_pos at the blanks, for
+// the general statement step. -2 when the body ran off its end, after what the
+// statement step does then.
 const int statement_in_udf = -1, body_ended = -2, statement_general = -3;
-inline int return_row_ahead() {
+inline int return_row_ahead(char **values) {
+    char *start = scan_pos, *line = nullptr;
     for (;;) {
         char *s = scan_pos;
         // Stored lines keep one blank before a command's token.
@@ -167,6 +188,12 @@ inline int return_row_ahead() {
             if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count) ||
                 command_table[row].handler != command_return)
                 return statement_in_udf;
+            s += 5;
+            if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
+            *values = s;
+            if (start >= ramstart && start < udftop)
+                known_return_slot(start) = {start, udf_text_version, s, command_table[row].code,
+                                            line ? static_cast<int32_t>(s - line) : 0};
             return row;
         }
         if (*s != 0) {
@@ -182,20 +209,20 @@ inline int return_row_ahead() {
             if (statement_done_hook) statement_done_hook();
             return body_ended;
         }
+        line = udf_line;
     }
 }
 
 // The return statement ends nearly every body; it is taken here as the
 // statement step takes a command, without the step's dispatch through the
-// command table. The caller has seen no error.
-inline void take_return(int row) {
+// command table: the values start at values, the command's code is code. The
+// caller has seen no error.
+inline void take_return(char *values, int code) {
     quit_flag = 0;
     error_shown = 0;
-    char *s = scan_pos + 5;
     run_state = 2;  // what the return command does in a body, where run_state is 1
-    if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
-    scan_pos = s;
-    command_code = command_table[row].code;
+    scan_pos = values;
+    command_code = code;
     newram = endlocal;
     restore_finish();
     if (statement_done_hook) statement_done_hook();
@@ -205,10 +232,28 @@ inline void take_return(int row) {
 // the first or second statement.
 inline void run_body_statements() {
     while (run_state == 1 && !error) {
+        int row = statement_general;
+        char *values;
         // Where the stack is short the statement step reports it.
-        int row = nesting_has_room() ? return_row_ahead() : statement_general;
+        if (nesting_has_room()) {
+            const known_return &known = known_return_slot(scan_pos);
+            // The look went to the next line as the statement step does, which
+            // traces it.
+            if (known.at == scan_pos && known.version == udf_text_version) {
+                if (__builtin_expect(known.line_before_values == 0, 1)) {
+                    take_return(known.values, known.code);
+                    return;
+                }
+                if (trace_mode <= 0) {
+                    udf_line = known.values - known.line_before_values;
+                    take_return(known.values, known.code);
+                    return;
+                }
+            }
+            row = return_row_ahead(&values);
+        }
         if (row >= 0) {
-            take_return(row);
+            take_return(values, command_table[row].code);
             return;
         }
         if (row == statement_in_udf) do_udf_statement();
