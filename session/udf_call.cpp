@@ -92,15 +92,20 @@ inline void push_default(udf_parameter *parameter) {
 // The most arguments whose frame a key describes.
 const int keyed_arguments = 4;
 
-// Turns the n arguments at first (k of them bound to names) into the first
-// variables of the new frame; missing parameters take their defaults. Gives the
-// key of the frame for open_keyed_frame, or 0 when the names of its entries are
-// not given by the parameters and the counts alone (an argument that had to be
-// resolved, named arguments, too many arguments or too large ones): the counts and the argument
-// sizes, 14 bits each in units of 8 bytes (the highest bit set tells the count),
-// 0 for a call without arguments. The defaults after the arguments are part of
-// the udf.
-inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
+// The parameters from the k-th of p on, which no argument gave, take their
+// defaults; one whose default is a real, the common case, is copied here.
+inline void bind_missing_parameters(udf_parameter *parameter, int k, int p) {
+    header *value = parameter_default(parameter);
+    if (k + 1 == p && parameter->has_default && value->size == 40 && ramend - newram >= 40) {
+        memcpy(newram, value, 40);
+        newram += 40;
+    } else {
+        bind_defaults(parameter, k, p);
+    }
+}
+
+// bind_arguments for any call.
+[[gnu::noinline]] uint64_t bind_any_arguments(header *udf, header *first, int n, int k) {
     int p = udf_param_count(udf);
     udf_parameter *parameter = udf_first_parameter(udf);
     char *next = reinterpret_cast<char *>(first);
@@ -132,17 +137,43 @@ inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
     }
     // Named arguments lie above the others and keep the names of the call.
     if (next != newram) sizes |= 1u << 31;
-    if (k < p) {
-        // One missing parameter whose default is a real, the common case, is
-        // copied here.
-        header *value = parameter_default(parameter);
-        if (k + 1 == p && parameter->has_default && value->size == 40 && ramend - newram >= 40) {
-            memcpy(newram, value, 40);
-            newram += 40;
+    if (k < p) bind_missing_parameters(parameter, k, p);
+    return sizes < (1u << 17) ? key : 0;
+}
+
+// Turns the n arguments at first (k of them bound to names) into the first
+// variables of the new frame; missing parameters take their defaults. Gives the
+// key of the frame for open_keyed_frame, or 0 when the names of its entries are
+// not given by the parameters and the counts alone (an argument that had to be
+// resolved, named arguments, too many arguments or too large ones): the counts
+// and the argument sizes, 14 bits each in units of 8 bytes (the highest bit set
+// tells the count), 0 for a call without arguments. The defaults after the
+// arguments are part of the udf. Inline for the common call, a few arguments
+// that all have their parameter and come before any ";".
+inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
+    int p = udf_param_count(udf);
+    if (__builtin_expect(k != n || n > p || n > keyed_arguments, 0)) return bind_any_arguments(udf, first, n, k);
+    udf_parameter *parameter = udf_first_parameter(udf);
+    char *next = reinterpret_cast<char *>(first);
+    uint64_t key = static_cast<unsigned>(n) * 9u;  // n | k << 3
+    uint32_t sizes = 0;
+    for (int i = 0; i < n; i++) {
+        header *argument = entry(next);
+        uint32_t size = static_cast<uint32_t>(argument->size);
+        next += size;
+        sizes |= size;
+        key = key << 14 | size >> 3;
+        if (__builtin_expect(argument->type == T_REFERENCE && !reference_target(argument), 0)) {
+            bind_unresolved(argument, parameter, i);
+            if (error) return 0;
+            sizes |= 1u << 31;
         } else {
-            bind_defaults(parameter, k, p);
+            name_argument(argument, parameter, i);
         }
+        parameter = next_parameter(parameter);
     }
+    if (next != newram) sizes |= 1u << 31;
+    if (n < p) bind_missing_parameters(parameter, n, p);
     return sizes < (1u << 17) ? key : 0;
 }
 
