@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/name_cache.h"
 #include "frontend/frontend.h"
+#include "session/control.h"
 #include "session/session.h"
 #include "session/store.h"
 #include "session/tracer.h"
@@ -181,14 +182,18 @@ inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
 // and line ends before it included) under the udf_text_version of then, where
 // its values start, the command's code, and how far before the values the line
 // it is in starts when the look went over the end of a line (0 otherwise; the
-// values lie after the command). Bodies run again and again over the same text,
-// and the same text holds the same return. A slot holds one place, 32 bytes.
+// values lie after the command), and the shape of the values for
+// parse_returned_values. Bodies run again and again over the same text, and the
+// same text holds the same return. A slot holds one place, 32 bytes.
 struct known_return {
     const char *at;
     unsigned long version;
     char *values;
-    int32_t code, line_before_values;
+    int32_t line_before_values;
+    int16_t code;
+    uint16_t shape;
 };
+static_assert(code_return < 0x8000, "command codes fit the slot");
 const int known_return_slots = 256;
 known_return known_returns[known_return_slots];
 inline known_return &known_return_slot(const char *at) {
@@ -199,13 +204,14 @@ inline known_return &known_return_slot(const char *at) {
 // The statement step begins by stepping over blanks and the ends of stored
 // lines. In function text, with no line traced, this does the same up to the
 // next statement and gives the row of the command table when that is the stored
-// return command, with the place of its values in values and noted. Otherwise -1 with scan_pos
-// at any other statement, the blanks before it stepped over, which the statement
-// step that knows it runs in udf text takes; -3 with scan_pos at the blanks, for
-// the general statement step. -2 when the body ran off its end, after what the
+// return command, with the place of its values in values, and in known the slot
+// that notes it (null where none does). Otherwise -1 with scan_pos at any other
+// statement, the blanks before it stepped over, which the statement step that
+// knows it runs in udf text takes; -3 with scan_pos at the blanks, for the
+// general statement step. -2 when the body ran off its end, after what the
 // statement step does then.
 const int statement_in_udf = -1, body_ended = -2, statement_general = -3;
-inline int return_row_ahead(char **values) {
+inline int return_row_ahead(char **values, known_return **known) {
     char *start = scan_pos, *line = nullptr;
     for (;;) {
         char *s = scan_pos;
@@ -222,9 +228,13 @@ inline int return_row_ahead(char **values) {
             s += 5;
             if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
             *values = s;
-            if (start >= ramstart && start < udftop)
-                known_return_slot(start) = {start, udf_text_version, s, command_table[row].code,
-                                            line ? static_cast<int32_t>(s - line) : 0};
+            long line_before_values = line ? s - line : 0;
+            int code = command_table[row].code;
+            if (start >= ramstart && start < udftop && line_before_values <= INT32_MAX && code == code_return) {
+                known_return &slot = known_return_slot(start);
+                slot = {start, udf_text_version, s, static_cast<int32_t>(line_before_values), code_return, 0};
+                *known = &slot;
+            }
             return row;
         }
         if (*s != 0) {
@@ -259,47 +269,57 @@ inline void take_return(char *values, int code) {
     if (statement_done_hook) statement_done_hook();
 }
 
+// The shape of values that no slot notes: none is known, and the one found is
+// not kept (the statements of the body may have run other returns through it).
+uint16_t unkept_shape;
+
 // run_statements, inline in the call, where most bodies meet their return as
-// the first or second statement.
-inline void run_body_statements() {
+// the first or second statement. Gives where the shape of the values of the
+// return taken is kept.
+inline uint16_t *run_body_statements() {
     while (run_state == 1 && !error) {
         int row = statement_general;
         char *values;
+        known_return *noted = nullptr;
         // Where the stack is short the statement step reports it.
         if (nesting_has_room()) {
-            const known_return &known = known_return_slot(scan_pos);
+            known_return &known = known_return_slot(scan_pos);
             // The look went to the next line as the statement step does, which
             // traces it.
             if (known.at == scan_pos && known.version == udf_text_version) {
                 if (__builtin_expect(known.line_before_values == 0, 1)) {
                     take_return(known.values, known.code);
-                    return;
+                    return &known.shape;
                 }
                 if (trace_mode <= 0) {
                     udf_line = known.values - known.line_before_values;
                     take_return(known.values, known.code);
-                    return;
+                    return &known.shape;
                 }
             }
-            row = return_row_ahead(&values);
+            row = return_row_ahead(&values, &noted);
         }
         if (row >= 0) {
             take_return(values, command_table[row].code);
-            return;
+            if (noted) return &noted->shape;
+            unkept_shape = 0;
+            return &unkept_shape;
         }
         if (row == statement_in_udf) do_udf_statement();
-        else if (row == body_ended) return;
+        else if (row == body_ended) break;
         else do_statement();
         if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
     }
+    unkept_shape = 0;
+    return &unkept_shape;
 }
 
 // Runs the body until return; leaves the results at first. True when an error
 // was already followed by its "Error in function" line.
 inline bool run_body(header *first, const char *name) {
-    run_body_statements();
+    uint16_t *shape = run_body_statements();
     if (run_state != 2) return false;
-    header *values = parse_returned_values();
+    header *values = parse_returned_values(shape);
     if (__builtin_expect(!error, 1)) {
         move_results(first, values);
         return false;
