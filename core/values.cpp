@@ -140,10 +140,42 @@ static inline header *returned_name_operator(header *p, const char *s) {
     return p;
 }
 
+// The general way for values from scan_pos on that start with a name, where
+// the shortcut declined or a bracket follows the name.
+[[gnu::noinline]] static header *returned_values_general(header *p) {
+    parse_or();
+    resolve_values(p);
+    return p;
+}
+
+static header *returned_values(uint16_t *shape);
+
 // The values of a return: most are a bare name, a call, or a sum of names and
 // numbers, which the one look at the name that starts them tells apart, or the
-// shape from an earlier look.
+// shape from an earlier look. A sum known to start with a name goes to the
+// shortcut from here, which keeps nothing but the result's place across it, and
+// a call or index known to start the values to the general way.
 header *parse_returned_values(uint16_t *shape) {
+    if ((*shape & 3) == RETURNED_NAME_OPERATOR) {
+        header *p = entry(newram);
+        const char *s = ++scan_pos;
+        declined_place &place = declined_slot(s);
+        if (place.text == s && place.skips > 0) {
+            place.skips--;
+        } else if (evaluate_scalar_expression()) {
+            return p;
+        }
+        return returned_values_general(p);
+    }
+    if ((*shape & 3) == RETURNED_NAME_BRACKET) {
+        header *p = entry(newram);
+        ++scan_pos;
+        return returned_values_general(p);
+    }
+    return returned_values(shape);
+}
+
+[[gnu::noinline]] static header *returned_values(uint16_t *shape) {
     header *p = entry(newram);
     char *s = scan_pos;
     if (uint16_t known = *shape) {
