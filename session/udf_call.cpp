@@ -276,7 +276,7 @@ uint16_t unkept_shape;
 // run_statements, inline in the call, where most bodies meet their return as
 // the first or second statement. Gives where the shape of the values of the
 // return taken is kept.
-inline uint16_t *run_body_statements() {
+__attribute__((always_inline)) inline uint16_t *run_body_statements() {
     while (run_state == 1 && !error) {
         int row = statement_general;
         char *values;
