@@ -207,11 +207,12 @@ inline known_return &known_return_slot(const char *at) {
 // return command, with the place of its values in values, and in known the slot
 // that notes it (null where none does). Otherwise -1 with scan_pos at any other
 // statement, the blanks before it stepped over, which the statement step that
-// knows it runs in udf text takes; -3 with scan_pos at the blanks, for the
-// general statement step. -2 when the body ran off its end, after what the
-// statement step does then.
-const int statement_in_udf = -1, body_ended = -2, statement_general = -3;
-inline int return_row_ahead(char **values, known_return **known) {
+// knows it runs in udf text takes, or -4 there for any other command, whose row
+// goes to command_row; -3 with scan_pos at the blanks, for the general statement
+// step. -2 when the body ran off its end, after what the statement step does
+// then.
+const int statement_in_udf = -1, body_ended = -2, statement_general = -3, other_command = -4;
+inline int return_row_ahead(char **values, known_return **known, int *command_row) {
     char *start = scan_pos, *line = nullptr;
     for (;;) {
         char *s = scan_pos;
@@ -222,9 +223,11 @@ inline int return_row_ahead(char **values, known_return **known) {
             scan_pos = s;
             int32_t row;
             memcpy(&row, s + 1, 4);
-            if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count) ||
-                command_table[row].handler != command_return)
-                return statement_in_udf;
+            if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count)) return statement_in_udf;
+            if (command_table[row].handler != command_return) {
+                *command_row = row;
+                return other_command;
+            }
             s += 5;
             if (*s != ' ' && (*s == ';' || *s == ',')) s++;  // mostly the blank before the values
             *values = s;
@@ -269,6 +272,23 @@ inline void take_return(char *values, int code) {
     if (statement_done_hook) statement_done_hook();
 }
 
+// Any other command of the body, mostly an if, as the statement step takes the
+// command at scan_pos of the given row, without the step's look at the text.
+inline void run_body_command(int row) {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    scan_pos += 5;
+    run_command_row(row);
+    if (error) {
+        fail_command_statement();
+    } else {
+        newram = endlocal;
+        restore_finish();  // a command may evaluate an expression that restores
+    }
+    if (statement_done_hook) statement_done_hook();
+}
+
 // The shape of values that no slot notes: none is known, and the one found is
 // not kept (the statements of the body may have run other returns through it).
 uint16_t unkept_shape;
@@ -281,6 +301,7 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
         int row = statement_general;
         char *values;
         known_return *noted = nullptr;
+        int command_row;
         // Where the stack is short the statement step reports it.
         if (nesting_has_room()) {
             known_return &known = known_return_slot(scan_pos);
@@ -297,7 +318,7 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
                     return &known.shape;
                 }
             }
-            row = return_row_ahead(&values, &noted);
+            row = return_row_ahead(&values, &noted, &command_row);
         }
         if (row >= 0) {
             take_return(values, command_table[row].code);
@@ -305,7 +326,8 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
             unkept_shape = 0;
             return &unkept_shape;
         }
-        if (row == statement_in_udf) do_udf_statement();
+        if (row == other_command) run_body_command(command_row);
+        else if (row == statement_in_udf) do_udf_statement();
         else if (row == body_ended) break;
         else do_statement();
         if (run_state == 1 && !error && key_check_escape() == key_escape) report_interrupt(58, "User interrupted!\n");
