@@ -150,11 +150,31 @@ static inline header *returned_name_operator(header *p, const char *s) {
 
 static header *returned_values(uint16_t *shape);
 
+// Values known to be a lone name: a real variable at its known place is copied
+// here, anything else is read the general way.
+[[gnu::noinline]] static header *returned_lone_value(uint16_t *shape) {
+    const char *s = scan_pos + 1;
+    int length;
+    header *variable = cached_variable(s, &length);
+    if (variable && length == *shape >> 2 && nesting_has_room()) {
+        header *value = follow_references(variable);
+        if (value->type == T_REAL && ramend - newram >= 40) {
+            header *p = entry(newram);
+            scan_pos = const_cast<char *>(s) + length;
+            memcpy(newram, value, 40);
+            newram += 40;
+            return p;
+        }
+    }
+    return returned_values(shape);
+}
+
 // The values of a return: most are a bare name, a call, or a sum of names and
 // numbers, which the one look at the name that starts them tells apart, or the
 // shape from an earlier look. A sum known to start with a name goes to the
-// shortcut from here, which keeps nothing but the result's place across it, and
-// a call or index known to start the values to the general way.
+// shortcut from here, which keeps nothing but the result's place across it, a
+// lone real variable is copied, and a call or index known to start the values
+// goes to the general way.
 header *parse_returned_values(uint16_t *shape) {
     if ((*shape & 3) == RETURNED_NAME_OPERATOR) {
         header *p = entry(newram);
@@ -167,6 +187,7 @@ header *parse_returned_values(uint16_t *shape) {
         }
         return returned_values_general(p);
     }
+    if ((*shape & 3) == RETURNED_LONE_NAME) return returned_lone_value(shape);
     if ((*shape & 3) == RETURNED_NAME_BRACKET) {
         header *p = entry(newram);
         ++scan_pos;
