@@ -180,20 +180,18 @@ inline uint64_t bind_arguments(header *udf, header *first, int n, int k) {
 
 // Where a return was met before: the place the look for it started (the blanks
 // and line ends before it included) under the udf_text_version of then, where
-// its values start, the command's code, and how far before the values the line
-// it is in starts when the look went over the end of a line (0 otherwise; the
-// values lie after the command), and the shape of the values for
-// parse_returned_values. Bodies run again and again over the same text, and the
-// same text holds the same return. A slot holds one place, 32 bytes.
+// its values start, how far before the values the line it is in starts when the
+// look went over the end of a line (0 otherwise; the values lie after the
+// command), and the shape of the values for parse_returned_values. Bodies run
+// again and again over the same text, and the same text holds the same return.
+// A slot holds one place, 32 bytes.
 struct known_return {
     const char *at;
     unsigned long version;
     char *values;
     int32_t line_before_values;
-    int16_t code;
     uint16_t shape;
 };
-static_assert(code_return < 0x8000, "command codes fit the slot");
 const int known_return_slots = 256;
 known_return known_returns[known_return_slots];
 inline known_return &known_return_slot(const char *at) {
@@ -235,7 +233,7 @@ inline int return_row_ahead(char **values, known_return **known, int *command_ro
             int code = command_table[row].code;
             if (start >= ramstart && start < udftop && line_before_values <= INT32_MAX && code == code_return) {
                 known_return &slot = known_return_slot(start);
-                slot = {start, udf_text_version, s, static_cast<int32_t>(line_before_values), code_return, 0};
+                slot = {start, udf_text_version, s, static_cast<int32_t>(line_before_values), 0};
                 *known = &slot;
             }
             return row;
@@ -309,12 +307,12 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
             // traces it.
             if (known.at == scan_pos && known.version == udf_text_version) {
                 if (__builtin_expect(known.line_before_values == 0, 1)) {
-                    take_return(known.values, known.code);
+                    take_return(known.values, code_return);
                     return &known.shape;
                 }
                 if (trace_mode <= 0) {
                     udf_line = known.values - known.line_before_values;
-                    take_return(known.values, known.code);
+                    take_return(known.values, code_return);
                     return &known.shape;
                 }
             }
