@@ -9,8 +9,10 @@ header *parse_expression();
 header *parse_values();
 // The same for an element of a matrix literal.
 header *parse_element_values();
-// The same for the values after return.
-header *parse_returned_values();
+// The same for the values after return. shape holds what an earlier reading of
+// the same text found the values to start with, or 0; a reading that finds it
+// writes it there before anything is evaluated.
+header *parse_returned_values(uint16_t *shape);
 // The list after "(" or "[" up to and including the closing bracket; returns the
 // number of positional arguments and stores the number written before a ";".
 int parse_arguments(int *before_semicolon);

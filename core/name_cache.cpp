@@ -36,6 +36,13 @@ unsigned long new_frame_serial(frame_shape &shape, char *start, char *end) {
     return frame_serials_given;
 }
 
+keyed_frame keyed_frames[keyed_frame_slots];
+
+unsigned long new_keyed_frame_serial(keyed_frame &slot, const header *udf, uint64_t key) {
+    slot = {udf, key, frame_layout_version, ++frame_serials_given};
+    return slot.serial;
+}
+
 void check_name_place(const name_place &place) {
     char name[16];
     int n = 0;

@@ -71,6 +71,31 @@ inline caller_frame open_frame(char *start, char *end) {
     return caller;
 }
 
+// Frames of calls whose entries the call can describe by a key: the udf's
+// parameters and the counts of arguments name them, and the key holds the counts
+// and the sizes. The same udf, key and layout mean the same entries, so the frame
+// takes over the serial number without looking at them. A slot holds the last
+// frame of one udf and key.
+struct keyed_frame {
+    const header *udf;
+    uint64_t key;
+    unsigned long layout, serial;
+};
+const int keyed_frame_slots = 16;
+extern keyed_frame keyed_frames[keyed_frame_slots];
+// A new serial number for the frame of udf and key, which the slot takes.
+unsigned long new_keyed_frame_serial(keyed_frame &slot, const header *udf, uint64_t key);
+
+// open_frame for a frame that key describes (never 0) as the frame of udf.
+inline caller_frame open_keyed_frame(const header *udf, uint64_t key) {
+    caller_frame caller = {frame_serial, frame_layout_version};
+    uintptr_t address = reinterpret_cast<uintptr_t>(udf);
+    keyed_frame &slot = keyed_frames[((address >> 3) ^ key) & (keyed_frame_slots - 1)];
+    if (slot.udf == udf && slot.key == key && slot.layout == caller.layout) frame_serial = slot.serial;
+    else frame_serial = new_keyed_frame_serial(slot, udf, key);
+    return caller;
+}
+
 // The call's frame closes and the caller's runs again, under its old number when
 // the layout stayed as it was.
 inline void close_frame(caller_frame caller) {

@@ -61,6 +61,25 @@ void resolve_values_in_place(header *p) { resolve_values(p); }
 // leads to. That copy is made here; any other variable (or no variable) leaves
 // the pushed reference to the resolution that parse_values makes of every value.
 // The name of n characters at scan_pos has been read into name, with its hash.
+// push_lone_name_value for the name of n characters at scan_pos whose variable
+// the frame keeps at a known place.
+static inline void push_lone_variable_value(header *p, header *variable, int n) {
+    if (nesting_too_deep()) return;
+    scan_pos += n;
+    header *value = follow_references(variable);
+    if (value->type != T_REAL) {
+        push_reference_to(variable);
+        resolve_values(p);
+        return;
+    }
+    if (ramend - newram < 40) {
+        stack_overflow();
+        return;
+    }
+    memcpy(newram, value, 40);
+    newram += 40;
+}
+
 static inline void push_lone_name_value(header *p, char *name, int n, int32_t hash) {
     if (nesting_too_deep()) return;
     name[n] = 0;
@@ -119,17 +138,120 @@ header *parse_element_values() {
     return values_at<false>();
 }
 
+// What starts the values of a return, after the one blank before them: a name
+// of up to 14 characters that a separator, an operator of the shortcut or a
+// bracket follows. The shape is the kind and the length of the name above it.
+enum returned_start { RETURNED_LONE_NAME = 1, RETURNED_NAME_OPERATOR, RETURNED_NAME_BRACKET };
+static inline uint16_t returned_shape(returned_start kind, int length) {
+    return static_cast<uint16_t>(kind | length << 2);
+}
+
+// A name that an operator of the shortcut follows at once at s, scan_pos: the
+// shortcut's own look at the text would accept it.
+static inline header *returned_name_operator(header *p, const char *s) {
+    declined_place &place = declined_slot(s);
+    if (place.text == s && place.skips > 0) {
+        place.skips--;
+    } else if (evaluate_scalar_expression()) {
+        return p;
+    }
+    parse_or();
+    resolve_values(p);
+    return p;
+}
+
+// The general way for values from scan_pos on that start with a name, where
+// the shortcut declined or a bracket follows the name.
+[[gnu::noinline]] static header *returned_values_general(header *p) {
+    parse_or();
+    resolve_values(p);
+    return p;
+}
+
+static header *returned_values(uint16_t *shape);
+
+// Values known to be a lone name: a real variable at its known place is copied
+// here, anything else is read the general way.
+[[gnu::noinline]] static header *returned_lone_value(uint16_t *shape) {
+    const char *s = scan_pos + 1;
+    int length;
+    header *variable = cached_variable(s, &length);
+    if (variable && length == *shape >> 2 && nesting_has_room()) {
+        header *value = follow_references(variable);
+        if (value->type == T_REAL && ramend - newram >= 40) {
+            header *p = entry(newram);
+            scan_pos = const_cast<char *>(s) + length;
+            memcpy(newram, value, 40);
+            newram += 40;
+            return p;
+        }
+    }
+    return returned_values(shape);
+}
+
 // The values of a return: most are a bare name, a call, or a sum of names and
-// numbers, which the one look at the name that starts them tells apart.
-header *parse_returned_values() {
+// numbers, which the one look at the name that starts them tells apart, or the
+// shape from an earlier look. A sum known to start with a name goes to the
+// shortcut from here, which keeps nothing but the result's place across it, a
+// lone real variable is copied, and a call or index known to start the values
+// goes to the general way.
+header *parse_returned_values(uint16_t *shape) {
+    if ((*shape & 3) == RETURNED_NAME_OPERATOR) {
+        header *p = entry(newram);
+        const char *s = ++scan_pos;
+        declined_place &place = declined_slot(s);
+        if (place.text == s && place.skips > 0) {
+            place.skips--;
+        } else if (evaluate_scalar_expression()) {
+            return p;
+        }
+        return returned_values_general(p);
+    }
+    if ((*shape & 3) == RETURNED_LONE_NAME) return returned_lone_value(shape);
+    if ((*shape & 3) == RETURNED_NAME_BRACKET) {
+        header *p = entry(newram);
+        ++scan_pos;
+        return returned_values_general(p);
+    }
+    return returned_values(shape);
+}
+
+[[gnu::noinline]] static header *returned_values(uint16_t *shape) {
     header *p = entry(newram);
+    char *s = scan_pos;
+    if (uint16_t known = *shape) {
+        scan_pos = ++s;
+        int n = known >> 2;
+        switch (known & 3) {
+        case RETURNED_LONE_NAME: {
+            int length;
+            header *variable = cached_variable(s, &length);
+            if (variable && length == n) {
+                push_lone_variable_value(p, variable, n);
+                return p;
+            }
+            char name[16];
+            int32_t hash;
+            scan_plain_name_at(s, name, &hash);
+            push_lone_name_value(p, name, n, hash);
+            return p;
+        }
+        case RETURNED_NAME_OPERATOR:
+            return returned_name_operator(p, s);
+        default:
+            parse_or();
+            resolve_values(p);
+            return p;
+        }
+    }
     // The blank that function text keeps after the return command, before the
     // first value: one blank before anything but a dot is all the blank skip
     // would take.
-    char *s = scan_pos;
+    bool one_blank = true;
     if (s[0] == ' ' && static_cast<unsigned char>(s[1]) > '.') scan_pos = ++s;  // most values start above the dot
     else if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') scan_pos = ++s;
     else {
+        one_blank = false;
         skip_blanks();
         if (error) return p;
         s = scan_pos;
@@ -141,28 +263,20 @@ header *parse_returned_values() {
         if (n <= 14) {
             char after = s[n];
             if (after == ';' || after == ',' || after == 0) {
+                if (one_blank) *shape = returned_shape(RETURNED_LONE_NAME, n);
                 push_lone_name_value(p, name, n, hash);
                 return p;
             }
             switch (after) {
             case '(': case '[':
                 // A call or an index list, which the shortcut leaves alone.
+                if (one_blank) *shape = returned_shape(RETURNED_NAME_BRACKET, n);
                 parse_or();
                 resolve_values(p);
                 return p;
-            case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!': {
-                // An operator right after the name: the shortcut's own look at
-                // the text would accept it.
-                declined_place &place = declined_slot(s);
-                if (place.text == s && place.skips > 0) {
-                    place.skips--;
-                } else if (evaluate_scalar_expression()) {
-                    return p;
-                }
-                parse_or();
-                resolve_values(p);
-                return p;
-            }
+            case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!':
+                if (one_blank) *shape = returned_shape(RETURNED_NAME_OPERATOR, n);
+                return returned_name_operator(p, s);
             }
         }
     }

@@ -122,3 +122,27 @@ TEST_F(NameCacheTest, ASlotStepsOverTheNameAndTheBlanksAfterIt) {
         EXPECT_EQ(place.step, one.step);
     }
 }
+
+TEST_F(NameCacheTest, AKeyedFrameSharesItsNumberOnlyWithTheSameUdfKeyAndLayout) {
+    header *f = push_real(0, "f"), *g = push_real(0, "g");  // stand-ins for two udfs
+    auto serial_of = [](const header *udf, uint64_t key) {
+        caller_frame saved = open_keyed_frame(udf, key);
+        unsigned long serial = frame_serial;
+        close_frame(saved);
+        return serial;
+    };
+    unsigned long caller = frame_serial;
+    unsigned long first = serial_of(f, 17);
+    EXPECT_EQ(frame_serial, caller);
+    EXPECT_NE(first, caller);
+    EXPECT_EQ(serial_of(f, 17), first);
+    EXPECT_NE(serial_of(f, 18), first);
+    EXPECT_NE(serial_of(g, 17), first);
+    // Keys that share a slot take it over from each other, never the number.
+    unsigned long other = serial_of(f, 17 + keyed_frame_slots);
+    EXPECT_NE(other, first);
+    EXPECT_NE(serial_of(f, 17), other);
+    unsigned long again = serial_of(f, 17);
+    frame_layout_changed();
+    EXPECT_NE(serial_of(f, 17), again);
+}
