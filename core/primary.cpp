@@ -213,7 +213,8 @@ static inline bool name_after_arguments(header *p, const char *name, int32_t has
             if (!ends_argument(*after) || ramend - newram < 40) break;
             double x;
             memcpy(&x, s + 1, sizeof x);
-            push_unnamed_real(x);
+            write_unnamed_real(entry(newram), x);  // the room was tested above
+            newram += 40;
         } else {
             int name_length;
             header *variable = cached_variable(s, &name_length);

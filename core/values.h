@@ -44,7 +44,8 @@ inline bool two_operand_argument(header *variable, const char *after) {
     case '*': x = x * y; break;
     default: x = x / y; break;
     }
-    push_unnamed_real(x);
+    write_unnamed_real(entry(newram), x);  // the room was tested above
+    newram += 40;
     scan_pos = const_cast<char *>(end);
     return true;
 }
