@@ -270,7 +270,9 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
                 scan_pos = const_cast<char *>(end + 1);
                 newram = endlocal;
                 if (!chain) return assigned_in_place;
-                if ((end[1] == ' ' && static_cast<unsigned char>((end[2] | 0x20) - 'a') < 26) || end[1] == 0)
+                // A name after one blank, or a line end (the chain finds out what
+                // follows it): a token or a second blank is the caller's at once.
+                if (end[1] == 0 || (end[1] == ' ' && static_cast<unsigned char>(end[2]) > ' '))
                     return chained_statements();
                 return 0;
             }
