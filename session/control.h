@@ -26,8 +26,11 @@ struct for_counter {
     unsigned long layout;
     const char *name;
     int32_t hash;
-    double value, step, last;
-    int direction;    // 1 counting up, -1 down
+    double value, step;
+    // 1 counting up, -1 down, and the last value times it: a value is past the
+    // last one where value * sense > sensed_last, one test for both directions
+    // (the products only flip signs, which is exact, and NaN stays unordered).
+    double sense, sensed_last;
     bool step_moves;  // false for a step of 0, which repeats the pass until break
     char *body, *body_line;
 };

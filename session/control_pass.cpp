@@ -427,7 +427,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     value += counter->step;
     if (entry) *real_data(entry) = value;
     counter->value = value;
-    if (counter->direction > 0 ? value > counter->last : value < counter->last) return false;
+    if (value * counter->sense > counter->sensed_last) return false;
     // A step too small to change the counter (1e308 + 1) would repeat this pass
     // for ever. A step of 0 asks for that, as repeat does, and ends with break or
     // an interruption.
