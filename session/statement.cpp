@@ -253,9 +253,11 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
     if (variable->type != T_REAL || (!after_one && (pending_image || ramend - newram < 80))) return -1;
-    // In function text no ".." continues a line: the blanks are all there is.
-    do q++;
-    while (is_blank(*q));
+    // In function text no ".." continues a line: the blanks are all there is,
+    // and a right side mostly starts at once (or with the blank of a number).
+    q++;
+    if (static_cast<unsigned char>(*q) <= ' ')
+        while (is_blank(*q)) q++;
     scan_pos = const_cast<char *>(q);
     assigning_place = &place;
     if (*q != '{') {
