@@ -55,6 +55,10 @@ struct loop_end {
 // A for loop's passes all run in one call: its code_end says that the counter
 // passed the last value, or that the user stopped the loop (error set).
 int run_pass(loop_end *known_end);
+// What do_udf_statement gives for statements that only wrote reals in place:
+// nothing to report, no error, the udf still running; the pass goes on at
+// scan_pos.
+const int statements_in_place = -2;
 // Continue after the end that closes the current loop.
 void skip_to_end();
 // Continue after the endif that closes the current if.

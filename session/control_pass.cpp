@@ -235,7 +235,7 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
 }
 
 // A statement that ran its quick way; the pass goes on at scan_pos.
-const int RAN_QUICKLY = -2;
+const int RAN_QUICKLY = statements_in_place;
 [[gnu::noinline]] int run_word_slowly(char *s, loop_end *known_end, char *start);
 
 // Where the common way finds what only the careful way does, it gives the whole
@@ -467,8 +467,8 @@ int run_pass(loop_end *known_end) {
         if (first > ' ') {
             scan_pos = s;
             code = do_udf_statement();
-            // The common statement: no command, no error, the udf still running.
-            if (__builtin_expect(code == 0, 1) && !error && run_state == 1) {
+            // The common statements: no command, no error, the udf still running.
+            if (__builtin_expect(code == statements_in_place, 1) || (code == 0 && !error && run_state == 1)) {
                 s = start = scan_pos;
                 continue;
             }

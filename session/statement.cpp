@@ -6,6 +6,7 @@
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "frontend/frontend.h"
+#include "session/control.h"
 #include "session/print.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -225,8 +226,9 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
 }
 
 // What assign_real_from_cache returns for a statement that it finished at the ";"
-// after it: code 0, and nothing to print, restore or report.
-const int assigned_in_place = -2;
+// after it: code 0, and nothing to print, restore or report; the loop pass takes
+// it as that.
+const int assigned_in_place = statements_in_place;
 
 // The target's place while the shortcut reads the right side: what the rare ways
 // after it need is taken from here, so that the common one keeps no register
@@ -276,7 +278,7 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
                 // follows it): a token or a second blank is the caller's at once.
                 if (end[1] == 0 || (end[1] == ' ' && static_cast<unsigned char>(end[2]) > ' '))
                     return chained_statements();
-                return 0;
+                return assigned_in_place;
             }
             if (error) {  // a name of the right side not found
                 copy_submatrices = 0;
@@ -406,9 +408,9 @@ static inline const char *next_statement_start() {
 __attribute__((noinline)) int chained_statements() {
     for (;;) {
         const char *start = next_statement_start();
-        if (!start) return 0;
+        if (!start) return assigned_in_place;
         name_place *place = &name_slot(start);
-        if (place->text != start || place->frame != frame_serial) return 0;
+        if (place->text != start || place->frame != frame_serial) return assigned_in_place;
         // The one that ended is done as the caller would have finished it.
         if (statement_done_hook) statement_done_hook();
         if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
@@ -429,7 +431,7 @@ __attribute__((always_inline)) static inline int udf_statement_at(const char *st
     if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
     int code = assign_real_from_cache<false, chained>(*place);
     if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
-    return 0;
+    return chained ? assigned_in_place : 0;
 }
 
 // A statement of function text at a line end: where the line end led before, or
