@@ -26,8 +26,11 @@ struct for_counter {
     unsigned long layout;
     const char *name;
     int32_t hash;
-    double value, step, last;
-    int direction;    // 1 counting up, -1 down
+    double value, step;
+    // 1 counting up, -1 down, and the last value times it: a value is past the
+    // last one where value * sense > sensed_last, one test for both directions
+    // (the products only flip signs, which is exact, and NaN stays unordered).
+    double sense, sensed_last;
     bool step_moves;  // false for a step of 0, which repeats the pass until break
     char *body, *body_line;
 };
@@ -52,6 +55,10 @@ struct loop_end {
 // A for loop's passes all run in one call: its code_end says that the counter
 // passed the last value, or that the user stopped the loop (error set).
 int run_pass(loop_end *known_end);
+// What do_udf_statement gives for statements that only wrote reals in place:
+// nothing to report, no error, the udf still running; the pass goes on at
+// scan_pos.
+const int statements_in_place = -2;
 // Continue after the end that closes the current loop.
 void skip_to_end();
 // Continue after the endif that closes the current if.

@@ -153,8 +153,8 @@ void command_for() {
     }
     step_to_body();
     char *body = scan_pos, *body_line = udf_line;
-    for_counter stepping = {counter, counter_layout, name, hash, value, step, last, direction, step != 0, body,
-                            body_line};
+    for_counter stepping = {counter, counter_layout, name, hash, value, step, static_cast<double>(direction),
+                            last * direction, step != 0, body, body_line};
     // All passes run in one call: the counter steps there.
     loop_end known_end = {nullptr, nullptr, 0, "End missing!\n", false, &stepping};
     run_pass(&known_end);

@@ -235,7 +235,7 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
 }
 
 // A statement that ran its quick way; the pass goes on at scan_pos.
-const int RAN_QUICKLY = -2;
+const int RAN_QUICKLY = statements_in_place;
 [[gnu::noinline]] int run_word_slowly(char *s, loop_end *known_end, char *start);
 
 // Where the common way finds what only the careful way does, it gives the whole
@@ -427,7 +427,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     value += counter->step;
     if (entry) *real_data(entry) = value;
     counter->value = value;
-    if (counter->direction > 0 ? value > counter->last : value < counter->last) return false;
+    if (value * counter->sense > counter->sensed_last) return false;
     // A step too small to change the counter (1e308 + 1) would repeat this pass
     // for ever. A step of 0 asks for that, as repeat does, and ends with break or
     // an interruption.
@@ -467,8 +467,8 @@ int run_pass(loop_end *known_end) {
         if (first > ' ') {
             scan_pos = s;
             code = do_udf_statement();
-            // The common statement: no command, no error, the udf still running.
-            if (__builtin_expect(code == 0, 1) && !error && run_state == 1) {
+            // The common statements: no command, no error, the udf still running.
+            if (__builtin_expect(code == statements_in_place, 1) || (code == 0 && !error && run_state == 1)) {
                 s = start = scan_pos;
                 continue;
             }

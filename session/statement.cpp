@@ -6,6 +6,7 @@
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "frontend/frontend.h"
+#include "session/control.h"
 #include "session/print.h"
 #include "session/session.h"
 #include "session/store.h"
@@ -98,7 +99,7 @@ static inline line_end_place &line_end_slot(const char *at) {
 
 static int statement_step();
 static int fail_and_restore();
-template <bool chained> static int udf_statement_at(const char *start);
+template <bool chained, bool at_line_start = chained> static int udf_statement_at(const char *start);
 template <bool chained> static int udf_statement_at_line_end();
 template <bool chained> static int udf_statement_after_line_end();
 static int udf_statement_rest();
@@ -147,7 +148,7 @@ template <bool in_loop> static inline int udf_statement() {
             code = command_code;
         }
     } else {
-        code = *start != 0 ? udf_statement_at<false>(start) : udf_statement_at_line_end<in_loop>();
+        code = *start != 0 ? udf_statement_at<in_loop, false>(start) : udf_statement_at_line_end<in_loop>();
     }
     if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
@@ -225,8 +226,9 @@ __attribute__((always_inline)) static inline int assign_to_plain_target(header *
 }
 
 // What assign_real_from_cache returns for a statement that it finished at the ";"
-// after it: code 0, and nothing to print, restore or report.
-const int assigned_in_place = -2;
+// after it: code 0, and nothing to print, restore or report; the loop pass takes
+// it as that.
+const int assigned_in_place = statements_in_place;
 
 // The target's place while the shortcut reads the right side: what the rare ways
 // after it need is taken from here, so that the common one keeps no register
@@ -242,15 +244,22 @@ static name_place *assigning_place;
 // nothing done, where this does not apply. after_one: the statement before it
 // was one of these, after which no restore is pending and the stack has the room
 // it had then.
-template <bool after_one> __attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
+static int chained_statements();
+
+// chain: a statement that ended at its ";" goes on with chained_statements where
+// a name or a line end follows, read from the end the shortcut gave.
+template <bool after_one, bool chain = false>
+__attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
     const char *q = scan_pos + place.step;
     int declined = place.value_declined;
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
     if (variable->type != T_REAL || (!after_one && (pending_image || ramend - newram < 80))) return -1;
-    // In function text no ".." continues a line: the blanks are all there is.
-    do q++;
-    while (is_blank(*q));
+    // In function text no ".." continues a line: the blanks are all there is,
+    // and a right side mostly starts at once (or with the blank of a number).
+    q++;
+    if (static_cast<unsigned char>(*q) <= ' ')
+        while (is_blank(*q)) q++;
     scan_pos = const_cast<char *>(q);
     assigning_place = &place;
     if (*q != '{') {
@@ -264,6 +273,11 @@ template <bool after_one> __attribute__((always_inline)) static inline int assig
                 }
                 scan_pos = const_cast<char *>(end + 1);
                 newram = endlocal;
+                if (!chain) return assigned_in_place;
+                // A name after one blank, or a line end (the chain finds out what
+                // follows it): a token or a second blank is the caller's at once.
+                if (end[1] == 0 || (end[1] == ' ' && static_cast<unsigned char>(end[2]) > ' '))
+                    return chained_statements();
                 return assigned_in_place;
             }
             if (error) {  // a name of the right side not found
@@ -342,12 +356,31 @@ __attribute__((noinline)) static name_place *checked_place(name_place *place) {
     return place;
 }
 
+// Where the line end at is followed by a statement of the running udf's text
+// without a trace, the place the general way would find is kept now: the blanks
+// and empty lines after it are stepped over as find_statement_start steps over
+// them, and the end of the text, after which run_state changes, is left to it.
+__attribute__((noinline)) static const line_end_place *fill_line_end(const char *at) {
+    if (trace_mode > 0 || run_state != 1 || at < ramstart || at >= udftop) return nullptr;
+    const char *p = at;
+    char *line;
+    do {
+        if (p[1] == token_end) return nullptr;
+        line = const_cast<char *>(p + 1);
+        p = line;
+        while (is_blank(*p)) p++;
+    } while (*p == 0);
+    line_end_place &place = line_end_slot(at);
+    place = {at, udf_text_version, const_cast<char *>(p), line};
+    return &place;
+}
+
 // Where the statement after the one that ended at scan_pos starts, when that is
 // known without running anything: past the one blank that mostly separates
-// statements, and past a line end that led to the same place before. Whatever
+// statements, and past a line end as the general way steps over it. Whatever
 // is there, the caller asks the name cache, which holds names only, so that a
 // second blank, a token or the end of the text finds nothing. Null for a line
-// end met for the first time or traced.
+// end before the end of the text, outside the running udf's text or traced.
 static inline const char *next_statement_start() {
     const char *p = scan_pos;
     if (*p == ' ') p++;
@@ -355,42 +388,50 @@ static inline const char *next_statement_start() {
         scan_pos = const_cast<char *>(p);
         return p;
     }
-    const line_end_place &place = line_end_slot(p);
-    if (place.at != p || place.version != udf_text_version || trace_mode > 0) return nullptr;
-    scan_pos = place.next;
-    udf_line = place.line;
-    return place.next;
+    const line_end_place *place = &line_end_slot(p);
+    if (place->at != p || place->version != udf_text_version || trace_mode > 0) {
+        place = fill_line_end(p);
+        if (!place) return nullptr;
+    }
+    scan_pos = place->next;
+    udf_line = place->line;
+    return place->next;
+}
+
+// The statements after a real written in place that are the same, as long as
+// the cache knows their names: the loop that runs the statements would only find
+// that none of them is the end of the loop, the end of the text or a command,
+// and would call the statement step again with the same guard against deep
+// nesting, which the same depth of the machine stack passes alike. Statements
+// other than these are left to the caller at their start. Out of line: most
+// statements on one line are followed by a command or the end of the loop.
+__attribute__((noinline)) int chained_statements() {
+    for (;;) {
+        const char *start = next_statement_start();
+        if (!start) return assigned_in_place;
+        name_place *place = &name_slot(start);
+        if (place->text != start || place->frame != frame_serial) return assigned_in_place;
+        // The one that ended is done as the caller would have finished it.
+        if (statement_done_hook) statement_done_hook();
+        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+        int code = assign_real_from_cache<true>(*place);
+        if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
+    }
 }
 
 // A statement of function text at start, which is no line end: the name cache's
 // place of a name at start is tried first. With chained, a real written in place
-// is followed at once by the statements after it that are the same, as long as
-// the cache knows their names: the loop that runs the statements would only find
-// that none of them is the end of the loop, the end of the text or a command,
-// and would call this again with the same guard against deep nesting, which the
-// same depth of the machine stack passes alike. Statements other than these are
-// left to the caller at their start. The statements after a line end take this
-// way: the lines of a body that spans lines mostly hold such statements, and a
-// body on one line mostly has its end or a command after the statement.
-template <bool chained> __attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
+// is followed by chained_statements where a name or a line end comes next.
+// at_line_start: the caller has stepped over a line end to start, and takes the
+// statement at its start when it is no name the cache knows.
+template <bool chained, bool at_line_start>
+__attribute__((always_inline)) static inline int udf_statement_at(const char *start) {
     name_place *place = &name_slot(start);
-    // After a line end the caller, which has stepped over it, takes the commands
-    // and the rest at their start.
-    if (place->text != start || place->frame != frame_serial) return chained ? 0 : udf_statement_rest();
+    if (place->text != start || place->frame != frame_serial) return at_line_start ? 0 : udf_statement_rest();
     if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
-    int code = assign_real_from_cache<false>(*place);
-    for (;;) {
-        if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
-        if (!chained) return 0;
-        start = next_statement_start();
-        if (!start) return 0;
-        place = &name_slot(start);
-        if (place->text != start || place->frame != frame_serial) return 0;
-        // The one that ended is done as the caller would have finished it.
-        if (statement_done_hook) statement_done_hook();
-        if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
-        code = assign_real_from_cache<true>(*place);
-    }
+    int code = assign_real_from_cache<false, chained>(*place);
+    if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
+    return chained ? assigned_in_place : 0;
 }
 
 // A statement of function text at a line end: where the line end led before, or
