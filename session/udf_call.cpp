@@ -324,7 +324,11 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
             unkept_shape = 0;
             return &unkept_shape;
         }
-        if (row == other_command) run_body_command(command_row);
+        if (row == other_command) {
+            int code = command_table[command_row].code;
+            bool if_word = code >= code_if && code <= code_elseif && code != code_repeat;
+            if (!if_word || !run_body_if_word(scan_pos)) run_body_command(command_row);
+        }
         else if (row == statement_in_udf) do_udf_statement();
         else if (row == body_ended) break;
         else do_statement();
