@@ -541,9 +541,8 @@ int run_pass(loop_end *known_end) {
 // test answers, is taken here without the careful way's checks.
 bool run_body_if_word(char *s) {
     const word_place &place = word_slot(s);
-    if (place.at == s && place.version == udf_text_version && place.code == code_if && place.how != QUICK_NONE &&
-        !place.otherwise_elseif && trace_mode <= 0 && !name_cache_checked && !statement_done_hook &&
-        ramend - newram >= 40) {
+    if (place.at == s && place.version == udf_text_version && place.code == code_if && trace_mode <= 0 &&
+        !name_cache_checked && !statement_done_hook && ramend - newram >= 40) {
         int holds = quick_condition<false>(place);
         if (holds > 0) {
             start_quick_statement();
@@ -552,7 +551,7 @@ bool run_body_if_word(char *s) {
             finish_quick_command(code_if);
             return true;
         }
-        if (holds == 0 && place.otherwise) {
+        if (holds == 0 && place.otherwise && !place.otherwise_elseif) {
             start_quick_statement();
             scan_pos = place.otherwise;
             if (place.otherwise_line) udf_line = place.otherwise_line;
