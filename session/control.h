@@ -74,3 +74,7 @@ bool find_endif_from(const char *from, char **to, char **line);
 // The truth value of a condition: a non-empty string, a real other than 0, a
 // complex number with both parts other than 0, a matrix without a zero element.
 int is_true(header *value);
+// The if, elseif, else or endif word at the command token s, a statement of a
+// running body, run as the statement step would when its quick way can: false
+// with nothing done otherwise.
+bool run_body_if_word(char *s);

@@ -520,3 +520,44 @@ int run_pass(loop_end *known_end) {
         return 0;
     }
 }
+
+// The careful way of run_body_if_word, for every word of an if and the check
+// after each statement.
+[[gnu::noinline]] static bool run_body_if_word_carefully(char *s) {
+    if (trace_mode > 0) return false;
+    word_place &place = word_slot(s);
+    if (place.at != s || place.version != udf_text_version) fill_word_place(place, s);
+    scan_pos = s;
+    int done = known_if_word<true>(place, s, nullptr, nullptr);
+    if (done == -1) return false;
+    if (statement_done_hook) statement_done_hook();
+    return true;
+}
+
+// The words of an if met as statements of a called body outside any loop take
+// the way of a pass: a recursive udf meets its if at the same place in every
+// call, under the frame serial its keyed frame takes over. The caller found
+// room on the machine stack. The common if, whose one condition the pass's
+// test answers, is taken here without the careful way's checks.
+bool run_body_if_word(char *s) {
+    const word_place &place = word_slot(s);
+    if (place.at == s && place.version == udf_text_version && place.code == code_if && trace_mode <= 0 &&
+        !name_cache_checked && !statement_done_hook && ramend - newram >= 40) {
+        int holds = quick_condition<false>(place);
+        if (holds > 0) {
+            start_quick_statement();
+            scan_pos = place.branch;
+            if (place.branch_line) udf_line = place.branch_line;
+            finish_quick_command(code_if);
+            return true;
+        }
+        if (holds == 0 && place.otherwise && !place.otherwise_elseif) {
+            start_quick_statement();
+            scan_pos = place.otherwise;
+            if (place.otherwise_line) udf_line = place.otherwise_line;
+            finish_quick_command(code_if);
+            return true;
+        }
+    }
+    return run_body_if_word_carefully(s);
+}

@@ -192,12 +192,19 @@ struct known_return {
     int32_t line_before_values;
     uint16_t shape;
 };
+// A slot may note instead the token of a word of an if that the look met on the
+// line it started in: its line_before_values is known_if_word, and its shape
+// the row of the command table.
+const int32_t known_if_word = -1;
 const int known_return_slots = 256;
 known_return known_returns[known_return_slots];
 inline known_return &known_return_slot(const char *at) {
     uintptr_t address = reinterpret_cast<uintptr_t>(at);
     return known_returns[(address ^ (address >> 8)) & (known_return_slots - 1)];
 }
+
+// The words of an if, which a body's statement may take the quick way of.
+inline bool is_if_word(int code) { return code >= code_if && code <= code_elseif && code != code_repeat; }
 
 // The statement step begins by stepping over blanks and the ends of stored
 // lines. In function text, with no line traced, this does the same up to the
@@ -224,6 +231,8 @@ inline int return_row_ahead(char **values, known_return **known, int *command_ro
             if (static_cast<unsigned>(row) >= static_cast<unsigned>(command_count)) return statement_in_udf;
             if (command_table[row].handler != command_return) {
                 *command_row = row;
+                if (!line && is_if_word(command_table[row].code) && start >= ramstart && start < udftop)
+                    known_return_slot(start) = {start, udf_text_version, s, known_if_word, static_cast<uint16_t>(row)};
                 return other_command;
             }
             s += 5;
@@ -310,6 +319,15 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
                     take_return(known.values, code_return);
                     return &known.shape;
                 }
+                if (known.line_before_values == known_if_word) {
+                    // The blanks before the word are stepped over as the look does.
+                    scan_pos = known.values;
+                    int word_row = known.shape;
+                    if (!run_body_if_word(scan_pos)) run_body_command(word_row);
+                    if (run_state == 1 && !error && key_check_escape() == key_escape)
+                        report_interrupt(58, "User interrupted!\n");
+                    continue;
+                }
                 if (trace_mode <= 0) {
                     udf_line = known.values - known.line_before_values;
                     take_return(known.values, code_return);
@@ -324,7 +342,10 @@ __attribute__((always_inline)) inline uint16_t *run_body_statements() {
             unkept_shape = 0;
             return &unkept_shape;
         }
-        if (row == other_command) run_body_command(command_row);
+        if (row == other_command) {
+            if (!is_if_word(command_table[command_row].code) || !run_body_if_word(scan_pos))
+                run_body_command(command_row);
+        }
         else if (row == statement_in_udf) do_udf_statement();
         else if (row == body_ended) break;
         else do_statement();
