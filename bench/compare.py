@@ -570,10 +570,14 @@ def startup_seconds(command, stdin_text, workdir, runs):
     return statistics.median(times)
 
 
-def median_of(runs, measure):
-    figures = [measure() for _ in range(runs)]
-    figures = [f for f in figures if f is not None]
-    return statistics.median(figures) if figures else None
+def medians_taking_turns(runs, measures):
+    figures = [[] for _ in measures]
+    for _ in range(runs):
+        for kept, measure in zip(figures, measures):
+            figure = measure()
+            if figure is not None:
+                kept.append(figure)
+    return [statistics.median(kept) if kept else None for kept in figures]
 
 
 def format_seconds(seconds):
@@ -613,15 +617,19 @@ def main():
         for name, what, ours_script, peer_script, target in WORKLOADS:
             if args.only and name not in args.only:
                 continue
-            ours = median_of(args.runs, lambda: run_orven_workload(orven, ours_script, workdir))
-            theirs = None
+            # The runs of ORVEN and of its peers take turns, so that a shared
+            # machine's slow moments fall on all of them alike.
+            measures = [lambda: run_orven_workload(orven, ours_script, workdir)]
             if peer and peer_script:
-                theirs = median_of(args.runs, lambda: run_peer_workload(peer, peer_script, workdir))
-            python_seconds, python_target = None, None
+                measures.append(lambda: run_peer_workload(peer, peer_script, workdir))
+            python_target = None
             if python and name in PYTHON_WORKLOADS:
                 python_script, python_target = PYTHON_WORKLOADS[name]
-                python_seconds = median_of(args.runs,
-                                           lambda: run_python_workload(python, python_script, workdir))
+                measures.append(lambda: run_python_workload(python, python_script, workdir))
+            figures = medians_taking_turns(args.runs, measures)
+            ours = figures.pop(0)
+            theirs = figures.pop(0) if peer and peer_script else None
+            python_seconds = figures.pop(0) if python_target else None
             rows.append((name, what, ours, theirs, target, python_seconds, python_target))
 
     print()
