@@ -236,6 +236,23 @@ template <bool careful> [[gnu::always_inline]] inline int quick_condition(const 
 
 // A statement that ran its quick way; the pass goes on at scan_pos.
 const int RAN_QUICKLY = statements_in_place;
+
+// Goes where the condition of the word at place sent the pass, holds 1 or 0: to
+// its branch, or past it where no elseif follows. False, with only the line
+// noted, where the condition of an elseif comes next.
+[[gnu::always_inline]] inline bool took_branch(const word_place &place, int holds) {
+    if (holds) {
+        scan_pos = place.branch;
+        if (place.branch_line) udf_line = place.branch_line;
+        finish_quick_command(code_if);
+        return true;
+    }
+    if (place.otherwise_line) udf_line = place.otherwise_line;
+    if (place.otherwise_elseif) return false;
+    scan_pos = place.otherwise;
+    finish_quick_command(code_if);
+    return true;
+}
 [[gnu::noinline]] int run_word_slowly(char *s, loop_end *known_end, char *start);
 
 // Where the common way finds what only the careful way does, it gives the whole
@@ -283,18 +300,7 @@ template <bool careful>
             start_quick_statement();
             started = true;
         }
-        if (holds) {
-            scan_pos = place->branch;
-            if (place->branch_line) udf_line = place->branch_line;
-            finish_quick_command(code_if);
-            return RAN_QUICKLY;
-        }
-        if (place->otherwise_line) udf_line = place->otherwise_line;
-        if (!place->otherwise_elseif) {
-            scan_pos = place->otherwise;
-            finish_quick_command(code_if);
-            return RAN_QUICKLY;
-        }
+        if (took_branch(*place, holds)) return RAN_QUICKLY;
         // The conditions of elseif words go on out of line: the common if has
         // none, and its way stays short.
         if (!careful) return elseif_conditions<false>(place->otherwise);
@@ -312,18 +318,7 @@ template <bool careful> [[gnu::noinline]] int elseif_conditions(const char *toke
         if (place->at != token || place->version != udf_text_version) return conditions_from<true>(token);
         int holds = quick_condition<careful>(*place);
         if (holds < 0 || (!holds && !place->otherwise)) return conditions_from<true>(token);
-        if (holds) {
-            scan_pos = place->branch;
-            if (place->branch_line) udf_line = place->branch_line;
-            finish_quick_command(code_if);
-            return RAN_QUICKLY;
-        }
-        if (place->otherwise_line) udf_line = place->otherwise_line;
-        if (!place->otherwise_elseif) {
-            scan_pos = place->otherwise;
-            finish_quick_command(code_if);
-            return RAN_QUICKLY;
-        }
+        if (took_branch(*place, holds)) return RAN_QUICKLY;
         token = place->otherwise;
     }
 }
