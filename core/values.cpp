@@ -209,9 +209,12 @@ header *parse_returned_values(uint16_t *shape) {
     }
     if ((*shape & 3) == RETURNED_LONE_NAME) return returned_lone_value(shape);
     if ((*shape & 3) == RETURNED_NAME_BRACKET) {
-        header *p = entry(newram);
-        ++scan_pos;
-        return returned_values_general(p);
+        // Mostly a call of a udf known at its place, or a sum of two.
+        char *s = ++scan_pos;
+        int length;
+        header *known = udf_known_at(s, &length);
+        if (known && s[length] == '(') return parse_known_call_sum(known, s, length);
+        return returned_values_general(entry(newram));
     }
     return returned_values(shape);
 }
