@@ -182,6 +182,18 @@ static bool looser_operator_at(char c) {
     return false;
 }
 
+// The levels from the sum level up to && after the first term of an operand
+// of || at p.
+[[gnu::always_inline]] static inline void operand_rest_after_term(header *p) {
+    sum_rest(p);  // which ends after the blanks, or with an error
+    if (error || !looser_operator_at(*scan_pos)) return;
+    range_rest(p);
+    if (error) return;
+    comparison_rest(p);
+    if (error) return;
+    and_rest(p);
+}
+
 // What follows the first primary of an operand of || at p: the levels below ||
 // take their turns after it. After a lone operand (an argument, a value after
 // return) a separator or bracket follows at once, where no operator of any
@@ -190,13 +202,7 @@ static bool looser_operator_at(char c) {
     char c = *scan_pos;
     if (c == ',' || c == ';' || c == ')' || c == 0) return;
     if (c != '+' && c != '-') term_rest(p);  // which would find nothing before a sign
-    sum_rest(p);  // which ends after the blanks, or with an error
-    if (error || !looser_operator_at(*scan_pos)) return;
-    range_rest(p);
-    if (error) return;
-    comparison_rest(p);
-    if (error) return;
-    and_rest(p);
+    operand_rest_after_term(p);
 }
 
 // An operand of ||, the work of parse_and. An operand that starts with a sum
@@ -240,6 +246,42 @@ void parse_or_after_primary(header *p) {
     operand_rest(p);
     if (error) return;
     or_rest(p);
+}
+
+// The values that start with the call of a udf known at start, whose name of
+// length characters a bracket follows: mostly the call alone, or the sum or
+// difference of two such calls, which recursive bodies return. The second call
+// is taken here as the sum level takes it, the two reals added at once; the
+// levels go on as parse_or would after either, and every value is resolved.
+header *parse_known_call_sum(header *known, char *start, int length) {
+    header *p = parse_known_call(known, start, length);
+    if (error) return p;
+    char c = *scan_pos;
+    char *t = scan_pos + 1;
+    int second_length;
+    header *second;
+    if ((c == '+' || c == '-') && p->type == T_REAL && entry_end(p) == newram && is_letter(*t) &&
+        (second = udf_known_at(t, &second_length)) && t[second_length] == '(') {
+        scan_pos = t;
+        header *q = parse_known_call(second, t, second_length);
+        if (error) return p;
+        char d = *scan_pos;
+        if ((d == ',' || d == ';' || d == ')' || d == 0) && combine_plain_reals(p, c)) return p;
+        term_rest(q);
+        if (error) return p;
+        if (!combine_plain_reals(p, c)) {
+            if (c == '+') operator_add(p);
+            else operator_subtract(p);
+        }
+        if (error) return p;
+        operand_rest_after_term(p);
+        if (error) return p;
+        or_rest(p);
+    } else {
+        parse_or_after_primary(p);
+    }
+    if (!error) resolve_values_in_place(p);
+    return p;
 }
 
 header *parse_and() {

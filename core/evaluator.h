@@ -39,6 +39,8 @@ header *parse_primary();
 header *parse_known_call(header *known, char *start, int length);
 // parse_element_values there.
 header *parse_known_call_values(header *known, char *start, int length);
+// parse_or there, with every value resolved.
+header *parse_known_call_sum(header *known, char *start, int length);
 
 // Keeps only the first entry at p: drops the further values an operand produced.
 // An operand may have no value at all (args() with nothing to pass on): then

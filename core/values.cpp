@@ -145,6 +145,24 @@ enum returned_start { RETURNED_LONE_NAME = 1, RETURNED_NAME_OPERATOR, RETURNED_N
 static inline uint16_t returned_shape(returned_start kind, int length) {
     return static_cast<uint16_t>(kind | length << 2);
 }
+static inline int returned_name_length(uint16_t shape) { return shape >> 2 & 15; }
+// Besides, for a name that an operator follows: the text is one more operand
+// after it, a number or a name, and then the end of the statement or a
+// separator, the form two_operand_return reads.
+const uint16_t returned_two_operands = 1 << 15;
+static bool two_operand_text(const char *after_name) {
+    const char *q = after_name + 1;
+    char op = *after_name;
+    if (op != '+' && op != '-' && op != '*' && op != '/') return false;
+    if (q[0] == ' ' && q[1] == token_number) q++;
+    if (q[0] == token_number) {
+        q += 9;
+    } else {
+        if (!is_letter(*q)) return false;
+        while (is_letter(*q) || is_digit(*q)) q++;
+    }
+    return *q == 0 || *q == ';' || *q == ',';
+}
 
 // A name that an operator of the shortcut follows at once at s, scan_pos: the
 // shortcut's own look at the text would accept it.
@@ -176,7 +194,7 @@ static header *returned_values(uint16_t *shape);
     const char *s = scan_pos + 1;
     int length;
     header *variable = cached_variable(s, &length);
-    if (variable && length == *shape >> 2 && nesting_has_room()) {
+    if (variable && length == returned_name_length(*shape) && nesting_has_room()) {
         header *value = follow_references(variable);
         if (value->type == T_REAL && ramend - newram >= 40) {
             header *p = entry(newram);
@@ -189,13 +207,74 @@ static header *returned_values(uint16_t *shape);
     return returned_values(shape);
 }
 
+// The values of a return at s that are a name and one more operand, a number
+// of function text or another name, under + - * or /, with the end of the
+// statement or a separator right after them, both names of real variables
+// (or references to them) that the frame keeps at known places: most returns
+// of small bodies (x+1). Their value is pushed as the shortcut would push it,
+// and scan_pos set where the shortcut would leave it; false, with nothing done,
+// for any other form.
+static inline bool two_operand_return(const char *s) {
+    int length;
+    header *variable = cached_variable(s, &length);
+    if (!variable) return false;
+    const char *after = s + length;
+    char op = *after;
+    if (op != '+' && op != '-' && op != '*' && op != '/') return false;
+    variable = follow_references(variable);
+    if (variable->type != T_REAL) return false;
+    const char *q = after + 1;
+    if (q[0] == ' ' && q[1] == token_number) q++;  // the blank that aligns a number
+    double y;
+    const char *end;
+    if (q[0] == token_number) {
+        memcpy(&y, q + 1, sizeof y);
+        end = q + 9;
+    } else {
+        int other_length;
+        header *other = cached_variable(q, &other_length);
+        if (!other) return false;
+        other = follow_references(other);
+        if (other->type != T_REAL) return false;
+        y = *real_data(other);
+        end = q + other_length;
+    }
+    if ((*end != 0 && *end != ';' && *end != ',') || ramend - newram < 40) return false;
+    double x = *real_data(variable);
+    switch (op) {
+    case '+': x = x + y; break;
+    case '-': x = x - y; break;
+    case '*': x = x * y; break;
+    default: x = x / y; break;
+    }
+    write_unnamed_real(entry(newram), x);  // the room was tested above
+    newram += 40;
+    scan_pos = const_cast<char *>(end);
+    return true;
+}
+
 // The values of a return: most are a bare name, a call, or a sum of names and
 // numbers, which the one look at the name that starts them tells apart, or the
 // shape from an earlier look. A sum known to start with a name goes to the
 // shortcut from here, which keeps nothing but the result's place across it, a
 // lone real variable is copied, and a call or index known to start the values
 // goes to the general way.
+// The values of a return whose text has the form two_operand_return reads:
+// they go there first, then to the shortcut, as for any name and operator.
+[[gnu::noinline]] static header *returned_two_operand_values() {
+    header *p = entry(newram);
+    const char *s = ++scan_pos;
+    declined_place &place = declined_slot(s);
+    if (place.text == s && place.skips > 0) {
+        place.skips--;
+    } else if (two_operand_return(s) || evaluate_scalar_expression()) {
+        return p;
+    }
+    return returned_values_general(p);
+}
+
 header *parse_returned_values(uint16_t *shape) {
+    if (*shape & returned_two_operands) return returned_two_operand_values();
     if ((*shape & 3) == RETURNED_NAME_OPERATOR) {
         header *p = entry(newram);
         const char *s = ++scan_pos;
@@ -209,9 +288,12 @@ header *parse_returned_values(uint16_t *shape) {
     }
     if ((*shape & 3) == RETURNED_LONE_NAME) return returned_lone_value(shape);
     if ((*shape & 3) == RETURNED_NAME_BRACKET) {
-        header *p = entry(newram);
-        ++scan_pos;
-        return returned_values_general(p);
+        // Mostly a call of a udf known at its place, or a sum of two.
+        char *s = ++scan_pos;
+        int length;
+        header *known = udf_known_at(s, &length);
+        if (known && s[length] == '(') return parse_known_call_sum(known, s, length);
+        return returned_values_general(entry(newram));
     }
     return returned_values(shape);
 }
@@ -221,7 +303,7 @@ header *parse_returned_values(uint16_t *shape) {
     char *s = scan_pos;
     if (uint16_t known = *shape) {
         scan_pos = ++s;
-        int n = known >> 2;
+        int n = returned_name_length(known);
         switch (known & 3) {
         case RETURNED_LONE_NAME: {
             int length;
@@ -275,7 +357,8 @@ header *parse_returned_values(uint16_t *shape) {
                 resolve_values(p);
                 return p;
             case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '!':
-                if (one_blank) *shape = returned_shape(RETURNED_NAME_OPERATOR, n);
+                if (one_blank)
+                    *shape = returned_shape(RETURNED_NAME_OPERATOR, n) | (two_operand_text(s + n) ? returned_two_operands : 0);
                 return returned_name_operator(p, s);
             }
         }
