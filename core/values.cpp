@@ -60,12 +60,8 @@ void resolve_values_in_place(header *p) { resolve_values(p); }
 // resolve it, which for a real variable gives a copy of the entry the reference
 // leads to. That copy is made here; any other variable (or no variable) leaves
 // the pushed reference to the resolution that parse_values makes of every value.
-// The name of n characters at scan_pos has been read into name, with its hash.
-// push_lone_name_value for the name of n characters at scan_pos whose variable
-// the frame keeps at a known place.
-static inline void push_lone_variable_value(header *p, header *variable, int n) {
-    if (nesting_too_deep()) return;
-    scan_pos += n;
+// This is the value of such a variable, the list starting at p.
+static inline void push_variable_value(header *p, header *variable) {
     header *value = follow_references(variable);
     if (value->type != T_REAL) {
         push_reference_to(variable);
@@ -80,6 +76,15 @@ static inline void push_lone_variable_value(header *p, header *variable, int n) 
     newram += 40;
 }
 
+// push_lone_name_value for the name of n characters at scan_pos whose variable
+// the frame keeps at a known place.
+static inline void push_lone_variable_value(header *p, header *variable, int n) {
+    if (nesting_too_deep()) return;
+    scan_pos += n;
+    push_variable_value(p, variable);
+}
+
+// The name of n characters at scan_pos has been read into name, with its hash.
 static inline void push_lone_name_value(header *p, char *name, int n, int32_t hash) {
     if (nesting_too_deep()) return;
     name[n] = 0;
@@ -91,18 +96,7 @@ static inline void push_lone_name_value(header *p, char *name, int n, int32_t ha
         resolve_values(p);
         return;
     }
-    header *value = follow_references(variable);
-    if (value->type != T_REAL) {
-        push_reference_to(variable);
-        resolve_values(p);
-        return;
-    }
-    if (ramend - newram < 40) {
-        stack_overflow();
-        return;
-    }
-    memcpy(newram, value, 40);
-    newram += 40;
+    push_variable_value(p, variable);
 }
 
 // The work of parse_values; the elements of matrix literals, seldom plain scalar
