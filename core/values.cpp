@@ -217,31 +217,11 @@ static inline bool two_operand_return(const char *s) {
     if (op != '+' && op != '-' && op != '*' && op != '/') return false;
     variable = follow_references(variable);
     if (variable->type != T_REAL) return false;
-    const char *q = after + 1;
-    if (q[0] == ' ' && q[1] == token_number) q++;  // the blank that aligns a number
     double y;
     const char *end;
-    if (q[0] == token_number) {
-        memcpy(&y, q + 1, sizeof y);
-        end = q + 9;
-    } else {
-        int other_length;
-        header *other = cached_variable(q, &other_length);
-        if (!other) return false;
-        other = follow_references(other);
-        if (other->type != T_REAL) return false;
-        y = *real_data(other);
-        end = q + other_length;
-    }
+    if (!known_second_operand<true>(after + 1, &y, &end)) return false;
     if ((*end != 0 && *end != ';' && *end != ',') || ramend - newram < 40) return false;
-    double x = *real_data(variable);
-    switch (op) {
-    case '+': x = x + y; break;
-    case '-': x = x - y; break;
-    case '*': x = x * y; break;
-    default: x = x / y; break;
-    }
-    write_unnamed_real(entry(newram), x);  // the room was tested above
+    write_unnamed_real(entry(newram), combined(op, *real_data(variable), y));  // the room was tested above
     newram += 40;
     scan_pos = const_cast<char *>(end);
     return true;

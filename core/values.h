@@ -15,6 +15,37 @@ inline bool ends_argument(char c) { return c == ',' || c == ')' || c == ';' || c
 // the evaluator shortcut computed (it ends where the shortcut stopped).
 enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
 
+// The operand at q after an operator of the shortcut: a number of function text
+// (with the blank that aligns it) or a name whose real variable the frame keeps
+// at a known place, through references where follow is set. Its value, and end
+// after it; false for anything else.
+template <bool follow> [[gnu::always_inline]] inline bool known_second_operand(const char *q, double *y, const char **end) {
+    if (q[0] == ' ' && q[1] == token_number) q++;
+    if (q[0] == token_number) {
+        memcpy(y, q + 1, sizeof *y);
+        *end = q + 9;
+        return true;
+    }
+    int length;
+    header *other = cached_variable(q, &length);
+    if (!other) return false;
+    if (follow) other = follow_references(other);
+    if (other->type != T_REAL) return false;
+    *y = *real_data(other);
+    *end = q + length;
+    return true;
+}
+
+// x op y for one of the shortcut's operators + - * /, in doubles as it computes.
+[[gnu::always_inline]] inline double combined(char op, double x, double y) {
+    switch (op) {
+    case '+': return x + y;
+    case '-': return x - y;
+    case '*': return x * y;
+    default: return x / y;
+    }
+}
+
 // The argument at after[-n], a name of n characters whose real variable the
 // frame keeps at a known place, when the operator at after and one more operand,
 // a number of function text or another such name, a separator follows at once:
@@ -22,29 +53,11 @@ enum argument_shortcut { ARGUMENT_OTHER, ARGUMENT_LONE, ARGUMENT_SCALAR };
 // for it is pushed, and scan_pos set to the separator; false, with nothing done,
 // for any other form.
 inline bool two_operand_argument(header *variable, const char *after) {
-    const char *q = after + 1;
-    if (q[0] == ' ' && q[1] == token_number) q++;  // the blank that aligns a number
     double y;
     const char *end;
-    if (q[0] == token_number) {
-        memcpy(&y, q + 1, sizeof y);
-        end = q + 9;
-    } else {
-        int length;
-        header *other = cached_variable(q, &length);
-        if (!other || other->type != T_REAL) return false;
-        y = *real_data(other);
-        end = q + length;
-    }
+    if (!known_second_operand<false>(after + 1, &y, &end)) return false;
     if ((*end != ',' && *end != ')') || ramend - newram < 40) return false;
-    double x = *real_data(variable);
-    switch (*after) {
-    case '+': x = x + y; break;
-    case '-': x = x - y; break;
-    case '*': x = x * y; break;
-    default: x = x / y; break;
-    }
-    write_unnamed_real(entry(newram), x);  // the room was tested above
+    write_unnamed_real(entry(newram), combined(*after, *real_data(variable), y));  // the room was tested above
     newram += 40;
     scan_pos = const_cast<char *>(end);
     return true;
