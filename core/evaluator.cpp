@@ -45,15 +45,7 @@ header *parse_braced_list(bool plain_values) {
 
 header *parse_expression() {
     header *p = entry(newram);
-    // One blank before anything but a dot (the blank after a command word or a
-    // comma) is all the blank skip would take.
-    char *s = scan_pos;
-    if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
-        scan_pos = s + 1;
-    } else {
-        skip_blanks();
-        if (error) return p;
-    }
+    if (!skip_leading_blanks()) return p;
     if (*scan_pos == '{') return parse_braced_list(false);
     if (plain_scalar_expression()) return p;
     parse_or();

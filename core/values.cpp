@@ -396,17 +396,7 @@ static inline argument_shortcut lone_operand_argument() {
 static int parse_argument_list(int n, int *before_semicolon, bool lone_tried) {
     bool named = false;
     for (;; lone_tried = false) {
-        if (!lone_tried) {
-            // One blank before anything but a dot (the blank after a comma) is
-            // all the blank skip would take.
-            char *s = scan_pos;
-            if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
-                scan_pos = s + 1;
-            } else {
-                skip_blanks();
-                if (error) return n;
-            }
-        }
+        if (!lone_tried && !skip_leading_blanks()) return n;
         // Lone operands first: they are most arguments, and no closing bracket
         // starts one.
         if (argument_shortcut shortcut = lone_tried ? ARGUMENT_OTHER : lone_operand_argument()) {

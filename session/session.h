@@ -126,6 +126,18 @@ inline void skip_blanks() {
     if (c > '.' || (c != ' ' && c != '\t' && (c != '.' || scan_pos[1] != '.'))) return;
     skip_blanks_slowly();
 }
+// skip_blanks at the start of a value or an argument, where one blank before
+// anything but a dot (the blank after a command word or a comma) is all it would
+// take: that one is stepped over at once. False after an error of the skip.
+inline bool skip_leading_blanks() {
+    char *s = scan_pos;
+    if (s[0] == ' ' && s[1] > ' ' && s[1] != '.') {
+        scan_pos = s + 1;
+        return true;
+    }
+    skip_blanks();
+    return !error;
+}
 void scan_name(char *buffer, int size);
 // The name after blanks that a command works on, zero-padded to its 16 bytes;
 // false (error set) when there is none.
