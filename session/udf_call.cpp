@@ -5,6 +5,7 @@
 #include "core/name_cache.h"
 #include "frontend/frontend.h"
 #include "session/control.h"
+#include "session/pure_call.h"
 #include "session/session.h"
 #include "session/store.h"
 #include "session/tracer.h"
@@ -385,11 +386,8 @@ inline bool run_body(header *first, const char *name) {
     if (run_state == 0) report_error(55, "Return missing in %s!\n", name);
 }
 
-}  // namespace
-
-void run_statements() { run_body_statements(); }
-
-void call_udf(header *udf, header *first, int n, int m) {
+// The call as the text path runs it.
+[[gnu::always_inline]] inline void call_udf_text(header *udf, header *first, int n, int m) {
     char name[16];
     memcpy(name, udf->name, sizeof name);
     int p = udf_param_count(udf);
@@ -459,4 +457,31 @@ void call_udf(header *udf, header *first, int n, int m) {
     arg_named = saved.arg_named;
     use_global = saved.use_global;
     running_macro = saved.running_macro;
+}
+
+// The call where the area checker runs: the decoded body's result, where it has
+// one, must be the text path's.
+[[gnu::noinline]] void checked_call(header *udf, header *first, int n, int m) {
+    pure_call_note note;
+    pure_call_predict(udf, first, n, &note);
+    call_udf_text(udf, first, n, m);
+    pure_call_compare(udf, first, note);
+}
+
+}  // namespace
+
+void run_statements() { run_body_statements(); }
+
+void call_udf(header *udf, header *first, int n, int m) {
+    // A call that nothing traces, with no argument after a ";", goes to the
+    // decoded body first.
+    if (m == 0 && trace_mode <= 0 && !(udf->flags & flag_trace)) {
+        if (__builtin_expect(!statement_done_hook, 1)) {
+            if (pure_call_done(udf, first, n)) return;
+        } else if (name_cache_checked) {
+            checked_call(udf, first, n, m);
+            return;
+        }
+    }
+    call_udf_text(udf, first, n, m);
 }
