@@ -45,13 +45,11 @@ struct pure_node {
 // goes on with the next op when it holds and at target when not; a jump is an
 // else or elseif met at the end of a branch; the end is the body running out,
 // which the text path reports.
-enum op_kind : uint8_t { OP_IF, OP_JUMP, OP_RETURN, OP_END };
-// The comparisons of two reals that depend on nothing but the two; > and >=
-// are kept with their operands swapped.
-enum compare_kind : uint8_t { COMPARE_LESS, COMPARE_LESS_EQUAL, COMPARE_EQUAL, COMPARE_NOT_EQUAL };
+// A condition is one of the comparisons of two reals that depend on nothing
+// but the two; > and >= are kept with their operands swapped.
+enum op_kind : uint8_t { OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL, OP_JUMP, OP_RETURN, OP_END };
 struct pure_op {
     op_kind kind;
-    compare_kind how;
     int32_t target;
     const pure_node *left, *right;  // the operands of a condition; left: the value of a return
 };
@@ -79,6 +77,8 @@ struct pure_udf {
     int32_t first_node, end_node;
     long room;   // bytes of the area a level of the text path takes at most
     long stack;  // bytes of the machine stack it takes at most
+    // The most of either that a level of this udf or of any it may call takes.
+    long reach_room, reach_stack;
     const char *parameter_names[max_pure_parameters];
     bool has_default[max_pure_parameters];  // a real default, which a missing argument takes
     pure_slot defaults[max_pure_parameters];
@@ -92,8 +92,7 @@ pure_node nodes[max_nodes];
 pure_op ops[max_ops];
 const pure_node *argument_pool[max_arguments];
 int udf_count, node_count, op_count, argument_count;
-bool decoded_valid;
-unsigned long decoded_version;
+unsigned long decoded_version = ~0ul;
 
 struct udf_index {
     const header *udf;
@@ -107,11 +106,15 @@ inline unsigned index_of(const header *udf) {
     return static_cast<unsigned>((address >> 3) ^ (address >> 11)) & (index_slots - 1);
 }
 
+// The udf called last, which a loop calls again and again.
+const header *last_udf;
+pure_udf *last_decoded;
+
 void forget_decoded() {
     memset(index_table, 0, sizeof index_table);
+    last_udf = nullptr;
     udf_count = node_count = op_count = argument_count = 0;
     decoded_version = udf_text_version;
-    decoded_valid = true;
 }
 
 // The slot of udf, made undecoded when there is none; null when the pool is full.
@@ -336,16 +339,16 @@ int decode_condition(decoder &d) {
     const pure_node *left = condition_operand(d);
     if (!left) return -1;
     const char *s = d.s;
-    compare_kind how;
+    op_kind how;
     bool swapped = false;
     int length = 2;
-    if (s[0] == '<' && s[1] == '=') how = COMPARE_LESS_EQUAL;
-    else if (s[0] == '<' && s[1] == '>') how = COMPARE_NOT_EQUAL;
-    else if (s[0] == '<' && s[1] != '<') how = COMPARE_LESS, length = 1;
-    else if (s[0] == '>' && s[1] == '=') how = COMPARE_LESS_EQUAL, swapped = true;
-    else if (s[0] == '>') how = COMPARE_LESS, swapped = true, length = 1;
-    else if (s[0] == '=' && s[1] == '=') how = COMPARE_EQUAL;
-    else if (s[0] == '!' && s[1] == '=') how = COMPARE_NOT_EQUAL;
+    if (s[0] == '<' && s[1] == '=') how = OP_LESS_EQUAL;
+    else if (s[0] == '<' && s[1] == '>') how = OP_NOT_EQUAL;
+    else if (s[0] == '<' && s[1] != '<') how = OP_LESS, length = 1;
+    else if (s[0] == '>' && s[1] == '=') how = OP_LESS_EQUAL, swapped = true;
+    else if (s[0] == '>') how = OP_LESS, swapped = true, length = 1;
+    else if (s[0] == '=' && s[1] == '=') how = OP_EQUAL;
+    else if (s[0] == '!' && s[1] == '=') how = OP_NOT_EQUAL;
     else return -1;
     d.s = s + length;
     const pure_node *right = condition_operand(d);
@@ -354,9 +357,8 @@ int decode_condition(decoder &d) {
     if (*s != ';' && *s != ',' && *s != 0) return -1;
     if (*s) s++;
     d.s = s;
-    pure_op *op = new_op(OP_IF);
+    pure_op *op = new_op(how);
     if (!op) return -1;
-    op->how = how;
     op->left = swapped ? right : left;
     op->right = swapped ? left : right;
     return static_cast<int>(op - ops);
@@ -473,6 +475,8 @@ void decode_udf(pure_udf *u) {
     // depth of the expressions; the measured levels take a fraction of this.
     u->room = 40L * p + 96L * d.nodes + 160;
     u->stack = 4096 + 768L * d.height;
+    u->reach_room = u->room;
+    u->reach_stack = u->stack;
     u->state = STATE_PURE;
 }
 
@@ -507,16 +511,28 @@ pure_udf *decoded_udf(header *udf) {
             }
         }
     }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = batch; i < udf_count; i++) {
+            pure_udf &v = udfs[i];
+            if (v.state != STATE_PURE) continue;
+            for (int k = v.first_node; k < v.end_node; k++) {
+                if (nodes[k].kind != NODE_CALL) continue;
+                const pure_udf *callee = nodes[k].callee;
+                if (callee->reach_room > v.reach_room) v.reach_room = callee->reach_room, changed = true;
+                if (callee->reach_stack > v.reach_stack) v.reach_stack = callee->reach_stack, changed = true;
+            }
+        }
+    }
     return u;
 }
 
 // --- running -------------------------------------------------------------------
 
-// What the text path would still have at the depth reached: levels before
-// "To many recursions!", bytes of the area, bytes of the machine stack. A level
-// that finds one of them short, an interruption, or a traced udf makes the call
-// give up.
-long levels_left, room_left, stack_left;
+// A level that finds the text path short of levels, of the area or of the
+// machine stack (counted down in levels from the first level on), an
+// interruption, or a traced udf makes the call give up; every level after that
+// returns at once.
 bool gave_up;
 // The stack the text path needs beyond its levels, for the statement that
 // follows the call.
@@ -527,26 +543,22 @@ const long stack_margin = 64L << 10;
     return 0;
 }
 
-double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag);
+double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, long levels);
+double compound_value(const pure_node *n, const pure_slot *frame, long levels);
 
-inline double operand_value(const pure_node *n, const pure_slot *frame) {
+inline bool is_leaf(const pure_node *n) { return n->kind <= NODE_PARAMETER; }
+inline double leaf_value(const pure_node *n, const pure_slot *frame) {
     return n->kind == NODE_NUMBER ? n->number : frame[n->parameter].x;
 }
 
-double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag);
-
 // The value of an expression, its operands taken from the left as the
 // evaluator takes them.
-double value_of(const pure_node *n, const pure_slot *frame) {
-    switch (n->kind) {
-    case NODE_NUMBER: return n->number;
-    case NODE_PARAMETER: return frame[n->parameter].x;
-    case NODE_CALL: return call_value(n, frame, nullptr);
-    default: break;
-    }
-    double x = value_of(n->left, frame);
-    if (__builtin_expect(gave_up, 0)) return 0;
-    double y = value_of(n->right, frame);
+[[gnu::always_inline]] inline double value_of(const pure_node *n, const pure_slot *frame, long levels) {
+    if (is_leaf(n)) return leaf_value(n, frame);
+    return compound_value(n, frame, levels);
+}
+
+inline double combined(const pure_node *n, double x, double y) {
     switch (n->kind) {
     case NODE_ADD: return x + y;
     case NODE_SUBTRACT: return x - y;
@@ -555,53 +567,39 @@ double value_of(const pure_node *n, const pure_slot *frame) {
     }
 }
 
-// A call: the arguments become the callee's frame as the binding makes them,
-// named after the parameters, a lone parameter passed on as the reference it is.
-double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag) {
-    const pure_udf *callee = n->callee;
-    pure_slot arguments[max_pure_parameters];
-    int count = n->count;
-    for (int i = 0; i < count; i++) {
-        const pure_node *argument = n->arguments[i];
-        if (argument->kind == NODE_PARAMETER) {
-            arguments[i] = frame[argument->parameter];
-            continue;
-        }
-        int32_t flags = 0;
-        double x;
-        if (argument->kind == NODE_CALL) {
-            result_tag result;
-            x = call_value(argument, frame, &result);
-            flags = result.flags & ~flag_loop_counter;
-        } else {
-            x = value_of(argument, frame);
-        }
-        if (__builtin_expect(gave_up, 0)) return 0;
-        arguments[i] = {x, callee->parameter_names[i], flags};
-    }
-    for (int i = count; i < callee->parameters; i++) arguments[i] = callee->defaults[i];
-    return run_udf(callee, arguments, tag);
+[[gnu::noinline]] double nested_value(const pure_node *n, const pure_slot *frame, long levels) {
+    double x = value_of(n->left, frame, levels);
+    double y = value_of(n->right, frame, levels);
+    return combined(n, x, y);
+}
+
+// An operation of two operands that are no calls nor operations themselves,
+// the common one, calls nothing.
+double compound_value(const pure_node *n, const pure_slot *frame, long levels) {
+    if (n->kind == NODE_CALL) return call_value(n, frame, nullptr, levels);
+    const pure_node *left = n->left, *right = n->right;
+    if (is_leaf(left) && is_leaf(right)) return combined(n, leaf_value(left, frame), leaf_value(right, frame));
+    return nested_value(n, frame, levels);
 }
 
 inline bool condition_holds(const pure_op *op, const pure_slot *frame) {
-    double x = operand_value(op->left, frame), y = operand_value(op->right, frame);
-    switch (op->how) {
-    case COMPARE_LESS: return x < y;
-    case COMPARE_LESS_EQUAL: return x <= y;
-    case COMPARE_EQUAL: return x == y;
+    double x = op->left->kind == NODE_NUMBER ? op->left->number : frame[op->left->parameter].x;
+    double y = op->right->kind == NODE_NUMBER ? op->right->number : frame[op->right->parameter].x;
+    switch (op->kind) {
+    case OP_LESS: return x < y;
+    case OP_LESS_EQUAL: return x <= y;
+    case OP_EQUAL: return x == y;
     default: return x != y;
     }
 }
 
-// The body of u over its frame; tag, where not null, takes the name and flags
-// of the result.
-double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag) {
-    if (u->udf->flags & flag_trace) return give_up();
-    long room = u->room, stack = u->stack;
-    if (--levels_left < 0 || (room_left -= room) < 0 || (stack_left -= stack) < 0) return give_up();
+// The body of u over its frame, levels the levels the text path has from this
+// one on; tag, where not null, takes the name and flags of the result.
+[[gnu::always_inline]] inline double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag, long levels) {
+    if (__builtin_expect(gave_up || levels <= 0 || (u->udf->flags & flag_trace), 0)) return give_up();
     const pure_op *op = &ops[u->first_op];
     for (;;) {
-        if (op->kind == OP_IF) {
+        if (op->kind <= OP_NOT_EQUAL) {
             bool holds = condition_holds(op, frame);
             // The text path looks for the Escape key after the statement.
             if (__builtin_expect(key_check_escape() == key_escape, 0)) {
@@ -609,35 +607,49 @@ double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag) {
                 return give_up();
             }
             op = holds ? op + 1 : &ops[op->target];
-        } else if (op->kind == OP_JUMP) {
-            op = &ops[op->target];
         } else if (op->kind == OP_RETURN) {
             break;
+        } else if (op->kind == OP_JUMP) {
+            op = &ops[op->target];
         } else {
             return give_up();
         }
     }
     const pure_node *value = op->left;
-    double x;
-    if (!tag) {
-        x = value_of(value, frame);
-    } else if (value->kind == NODE_PARAMETER) {
+    if (!tag) return value_of(value, frame, levels);
+    if (value->kind == NODE_PARAMETER) {
         // A copy of the entry the name leads to, its name and flags with it.
         const pure_slot &slot = frame[value->parameter];
         tag->name = slot.name;
         tag->flags = slot.flags;
-        x = slot.x;
-    } else if (value->kind == NODE_CALL) {
-        x = call_value(value, frame, tag);
-    } else {
-        tag->name = nullptr;
-        tag->flags = 0;
-        x = value_of(value, frame);
+        return slot.x;
     }
-    levels_left++;
-    room_left += room;
-    stack_left += stack;
-    return x;
+    if (value->kind == NODE_CALL) return call_value(value, frame, tag, levels);
+    tag->name = nullptr;
+    tag->flags = 0;
+    return value_of(value, frame, levels);
+}
+
+// A call: the arguments become the callee's frame as the binding makes them,
+// named after the parameters, a lone parameter passed on as the reference it is.
+double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, long levels) {
+    const pure_udf *callee = n->callee;
+    pure_slot arguments[max_pure_parameters];
+    int count = n->count;
+    for (int i = 0; i < count; i++) {
+        const pure_node *argument = n->arguments[i];
+        if (argument->kind == NODE_PARAMETER) {
+            arguments[i] = frame[argument->parameter];
+        } else if (argument->kind == NODE_CALL) {
+            result_tag result;
+            double x = call_value(argument, frame, &result, levels);
+            arguments[i] = {x, callee->parameter_names[i], result.flags & ~flag_loop_counter};
+        } else {
+            arguments[i] = {value_of(argument, frame, levels), callee->parameter_names[i], 0};
+        }
+    }
+    for (int i = count; i < callee->parameters; i++) arguments[i] = callee->defaults[i];
+    return run_udf(callee, arguments, tag, levels - 1);
 }
 
 // The call of udf with the n arguments at first computed, when the udf
@@ -645,9 +657,15 @@ double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag) {
 // bound to parameters: the value and the name and flags of the result.
 bool compute_call(header *udf, header *first, int n, double *x, result_tag *tag) {
     if (pending_image) return false;  // the statements would make the restore asked for
-    if (!decoded_valid || decoded_version != udf_text_version) forget_decoded();
-    pure_udf *u = decoded_udf(udf);
-    if (!u || u->state != STATE_PURE || n > u->parameters) return false;
+    if (decoded_version != udf_text_version) forget_decoded();
+    pure_udf *u = last_decoded;
+    if (udf != last_udf) {
+        u = decoded_udf(udf);
+        if (!u) return false;
+        last_udf = udf;
+        last_decoded = u;
+    }
+    if (u->state != STATE_PURE || n > u->parameters) return false;
     char *p = reinterpret_cast<char *>(first);
     if (newram - p != 40L * n) return false;
     pure_slot frame[max_pure_parameters];
@@ -668,13 +686,19 @@ bool compute_call(header *udf, header *first, int n, double *x, result_tag *tag)
         if (!u->has_default[i]) return false;
         frame[i] = u->defaults[i];
     }
-    long by_depth = max_call_depth - call_depth, by_frames = max_outer_frames - outer_frame_count;
-    levels_left = by_depth < by_frames ? by_depth : by_frames;
-    room_left = ramend - newram;
+    // The levels the text path can go down: before "To many recursions!", and
+    // before the area or the machine stack would run short at the most a
+    // level may take.
+    long levels = max_call_depth - call_depth, by_frames = max_outer_frames - outer_frame_count;
+    if (by_frames < levels) levels = by_frames;
+    long room = ramend - newram;
+    if (levels * u->reach_room > room) levels = room / u->reach_room;
     char here;
-    stack_left = &here - stack_floor - stack_margin;
+    uintptr_t at = reinterpret_cast<uintptr_t>(&here), floor = reinterpret_cast<uintptr_t>(stack_floor);
+    long stack = at > floor && at - floor > stack_margin ? static_cast<long>(at - floor - stack_margin) : 0;
+    if (levels * u->reach_stack > stack) levels = stack / u->reach_stack;
     gave_up = false;
-    *x = run_udf(u, frame, tag);
+    *x = run_udf(u, frame, tag, levels);
     return !gave_up;
 }
 
