@@ -22,7 +22,7 @@ bool pure_call_done(header *udf, header *first, int n);
 // the call left anything else.
 struct pure_call_note {
     bool computed;
-    char result[40];
+    alignas(8) char result[40];
     char *newram_after;
 };
 void pure_call_predict(header *udf, header *first, int n, pure_call_note *note);
