@@ -656,7 +656,9 @@ double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, l
 // qualifies and the arguments are reals (or references to real variables)
 // bound to parameters: the value and the name and flags of the result.
 bool compute_call(header *udf, header *first, int n, double *x, result_tag *tag) {
-    if (pending_image) return false;  // the statements would make the restore asked for
+    // An error standing already is reported by the text path; a restore asked
+    // for is made by the statements of the body.
+    if (error || pending_image) return false;
     if (decoded_version != udf_text_version) forget_decoded();
     pure_udf *u = last_decoded;
     if (udf != last_udf) {
