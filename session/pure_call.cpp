@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include "core/evaluator.h"
 #include "frontend/frontend.h"
 #include "session/control.h"
@@ -42,16 +43,24 @@ struct pure_node {
 };
 
 // The statements of a body as the text path steps through them: a condition
-// goes on with the next op when it holds and at target when not; a jump is an
+// goes on with the next op when it holds and at to when not; a jump is an
 // else or elseif met at the end of a branch; the end is the body running out,
 // which the text path reports.
 // A condition is one of the comparisons of two reals that depend on nothing
 // but the two; > and >= are kept with their operands swapped.
 enum op_kind : uint8_t { OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL, OP_JUMP, OP_RETURN, OP_END };
+// The operands of a condition are held in the op: a number, or the place of a
+// parameter in the frame.
+struct compared_operand {
+    bool is_number;
+    uint16_t parameter;
+    double number;
+};
 struct pure_op {
     op_kind kind;
-    int32_t target;
-    const pure_node *left, *right;  // the operands of a condition; left: the value of a return
+    const pure_op *to;
+    const pure_node *value;  // of a return
+    compared_operand left, right;
 };
 
 // A value of the frame as the text path has it: the real, and the name, hash
@@ -73,7 +82,7 @@ struct pure_udf {
     header *udf;
     udf_state state;
     int parameters;
-    int32_t first_op;
+    const pure_op *first_op;
     int32_t first_node, end_node;
     long room;   // bytes of the area a level of the text path takes at most
     long stack;  // bytes of the machine stack it takes at most
@@ -359,8 +368,9 @@ int decode_condition(decoder &d) {
     d.s = s;
     pure_op *op = new_op(how);
     if (!op) return -1;
-    op->left = swapped ? right : left;
-    op->right = swapped ? left : right;
+    if (swapped) std::swap(left, right);
+    op->left = {left->kind == NODE_NUMBER, left->parameter, left->number};
+    op->right = {right->kind == NODE_NUMBER, right->parameter, right->number};
     return static_cast<int>(op - ops);
 }
 
@@ -376,7 +386,7 @@ bool decode_return(decoder &d) {
     d.s = s;
     pure_op *op = new_op(OP_RETURN);
     if (!op) return false;
-    op->left = value;
+    op->value = value;
     return true;
 }
 
@@ -392,8 +402,8 @@ bool decode_if(decoder &d, int level) {
         int code = decode_statements(d, level + 1);
         if (code <= 0) return false;
         if (code == code_endif) {
-            if (pending >= 0) ops[pending].target = op_count;
-            for (int i = 0; i < jump_count; i++) ops[jumps[i]].target = op_count;
+            if (pending >= 0) ops[pending].to = &ops[op_count];
+            for (int i = 0; i < jump_count; i++) ops[jumps[i]].to = &ops[op_count];
             d.s = after_separator(d.s);
             return true;
         }
@@ -402,7 +412,7 @@ bool decode_if(decoder &d, int level) {
         pure_op *jump = new_op(OP_JUMP);
         if (!jump) return false;
         jumps[jump_count++] = static_cast<int>(jump - ops);
-        ops[pending].target = op_count;
+        ops[pending].to = &ops[op_count];
         if (code == code_elseif) {
             pending = decode_condition(d);
             if (pending < 0) return false;
@@ -466,7 +476,7 @@ void decode_udf(pure_udf *u) {
         parameter = next_parameter(parameter);
     }
     decoder d = {udf_body(udf), u, 0, 0, 0};
-    u->first_op = op_count;
+    u->first_op = &ops[op_count];
     u->first_node = node_count;
     if (decode_statements(d, 0) != 0) return;
     u->end_node = node_count;
@@ -544,18 +554,11 @@ const long stack_margin = 64L << 10;
 }
 
 double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, long levels);
-double compound_value(const pure_node *n, const pure_slot *frame, long levels);
+double nested_value(const pure_node *n, const pure_slot *frame, long levels);
 
 inline bool is_leaf(const pure_node *n) { return n->kind <= NODE_PARAMETER; }
 inline double leaf_value(const pure_node *n, const pure_slot *frame) {
     return n->kind == NODE_NUMBER ? n->number : frame[n->parameter].x;
-}
-
-// The value of an expression, its operands taken from the left as the
-// evaluator takes them.
-[[gnu::always_inline]] inline double value_of(const pure_node *n, const pure_slot *frame, long levels) {
-    if (is_leaf(n)) return leaf_value(n, frame);
-    return compound_value(n, frame, levels);
 }
 
 inline double combined(const pure_node *n, double x, double y) {
@@ -567,24 +570,26 @@ inline double combined(const pure_node *n, double x, double y) {
     }
 }
 
-[[gnu::noinline]] double nested_value(const pure_node *n, const pure_slot *frame, long levels) {
-    double x = value_of(n->left, frame, levels);
-    double y = value_of(n->right, frame, levels);
-    return combined(n, x, y);
-}
-
-// An operation of two operands that are no calls nor operations themselves,
-// the common one, calls nothing.
-double compound_value(const pure_node *n, const pure_slot *frame, long levels) {
+// The value of an expression, its operands taken from the left as the
+// evaluator takes them. An operand, a call, or an operation of two operands,
+// the common ones, are taken here without a call of their own.
+[[gnu::always_inline]] inline double value_of(const pure_node *n, const pure_slot *frame, long levels) {
+    if (is_leaf(n)) return leaf_value(n, frame);
     if (n->kind == NODE_CALL) return call_value(n, frame, nullptr, levels);
     const pure_node *left = n->left, *right = n->right;
     if (is_leaf(left) && is_leaf(right)) return combined(n, leaf_value(left, frame), leaf_value(right, frame));
     return nested_value(n, frame, levels);
 }
 
+double nested_value(const pure_node *n, const pure_slot *frame, long levels) {
+    double x = value_of(n->left, frame, levels);
+    double y = value_of(n->right, frame, levels);
+    return combined(n, x, y);
+}
+
 inline bool condition_holds(const pure_op *op, const pure_slot *frame) {
-    double x = op->left->kind == NODE_NUMBER ? op->left->number : frame[op->left->parameter].x;
-    double y = op->right->kind == NODE_NUMBER ? op->right->number : frame[op->right->parameter].x;
+    double x = op->left.is_number ? op->left.number : frame[op->left.parameter].x;
+    double y = op->right.is_number ? op->right.number : frame[op->right.parameter].x;
     switch (op->kind) {
     case OP_LESS: return x < y;
     case OP_LESS_EQUAL: return x <= y;
@@ -597,7 +602,7 @@ inline bool condition_holds(const pure_op *op, const pure_slot *frame) {
 // one on; tag, where not null, takes the name and flags of the result.
 [[gnu::always_inline]] inline double run_udf(const pure_udf *u, const pure_slot *frame, result_tag *tag, long levels) {
     if (__builtin_expect(gave_up || levels <= 0 || (u->udf->flags & flag_trace), 0)) return give_up();
-    const pure_op *op = &ops[u->first_op];
+    const pure_op *op = u->first_op;
     for (;;) {
         if (op->kind <= OP_NOT_EQUAL) {
             bool holds = condition_holds(op, frame);
@@ -606,16 +611,16 @@ inline bool condition_holds(const pure_op *op, const pure_slot *frame) {
                 interrupt_pending = 1;  // for the text path, which reports it where it looks
                 return give_up();
             }
-            op = holds ? op + 1 : &ops[op->target];
+            op = holds ? op + 1 : op->to;
         } else if (op->kind == OP_RETURN) {
             break;
         } else if (op->kind == OP_JUMP) {
-            op = &ops[op->target];
+            op = op->to;
         } else {
             return give_up();
         }
     }
-    const pure_node *value = op->left;
+    const pure_node *value = op->value;
     if (!tag) return value_of(value, frame, levels);
     if (value->kind == NODE_PARAMETER) {
         // A copy of the entry the name leads to, its name and flags with it.
@@ -630,23 +635,30 @@ inline bool condition_holds(const pure_op *op, const pure_slot *frame) {
     return value_of(value, frame, levels);
 }
 
-// A call: the arguments become the callee's frame as the binding makes them,
-// named after the parameters, a lone parameter passed on as the reference it is.
+// An argument becomes a value of the callee's frame as the binding makes it,
+// named after the parameter, a lone parameter passed on as the reference it is.
+[[gnu::always_inline]] inline void bind_argument(pure_slot &slot, const pure_node *argument, const char *name,
+                                                 const pure_slot *frame, long levels) {
+    if (argument->kind == NODE_PARAMETER) {
+        slot = frame[argument->parameter];
+    } else if (argument->kind == NODE_CALL) {
+        result_tag result;
+        double x = call_value(argument, frame, &result, levels);
+        slot = {x, name, result.flags & ~flag_loop_counter};
+    } else {
+        slot = {value_of(argument, frame, levels), name, 0};
+    }
+}
+
 double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, long levels) {
     const pure_udf *callee = n->callee;
     pure_slot arguments[max_pure_parameters];
     int count = n->count;
-    for (int i = 0; i < count; i++) {
-        const pure_node *argument = n->arguments[i];
-        if (argument->kind == NODE_PARAMETER) {
-            arguments[i] = frame[argument->parameter];
-        } else if (argument->kind == NODE_CALL) {
-            result_tag result;
-            double x = call_value(argument, frame, &result, levels);
-            arguments[i] = {x, callee->parameter_names[i], result.flags & ~flag_loop_counter};
-        } else {
-            arguments[i] = {value_of(argument, frame, levels), callee->parameter_names[i], 0};
-        }
+    if (count == 1) {
+        bind_argument(arguments[0], n->arguments[0], callee->parameter_names[0], frame, levels);
+    } else {
+        for (int i = 0; i < count; i++)
+            bind_argument(arguments[i], n->arguments[i], callee->parameter_names[i], frame, levels);
     }
     for (int i = count; i < callee->parameters; i++) arguments[i] = callee->defaults[i];
     return run_udf(callee, arguments, tag, levels - 1);
