@@ -45,9 +45,9 @@ struct pure_node {
 // The statements of a body as the text path steps through them: a condition
 // goes on with the next op when it holds and at to when not; a jump is an
 // else or elseif met at the end of a branch; the end is the body running out,
-// which the text path reports.
-// A condition is one of the comparisons of two reals that depend on nothing
-// but the two; > and >= are kept with their operands swapped.
+// which the text path reports. A condition is one of the comparisons of two
+// reals that depend on nothing but the two; > and >= are kept with their
+// operands swapped.
 enum op_kind : uint8_t { OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL, OP_JUMP, OP_RETURN, OP_END };
 // The operands of a condition are held in the op: a number, or the place of a
 // parameter in the frame.
