@@ -667,7 +667,7 @@ double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, l
 // The call of udf with the n arguments at first computed, when the udf
 // qualifies and the arguments are reals (or references to real variables)
 // bound to parameters: the value and the name and flags of the result.
-bool compute_call(header *udf, header *first, int n, double *x, result_tag *tag) {
+[[gnu::always_inline]] inline bool compute_call(header *udf, header *first, int n, double *x, result_tag *tag) {
     // An error standing already is reported by the text path; a restore asked
     // for is made by the statements of the body.
     if (error || pending_image) return false;

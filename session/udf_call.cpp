@@ -459,6 +459,9 @@ inline bool run_body(header *first, const char *name) {
     running_macro = saved.running_macro;
 }
 
+// The text path out of line: the way to the decoded body stays short.
+[[gnu::noinline]] void call_udf_by_text(header *udf, header *first, int n, int m) { call_udf_text(udf, first, n, m); }
+
 // The call where the area checker runs: the decoded body's result, where it has
 // one, must be the text path's.
 [[gnu::noinline]] void checked_call(header *udf, header *first, int n, int m) {
@@ -483,5 +486,5 @@ void call_udf(header *udf, header *first, int n, int m) {
             return;
         }
     }
-    call_udf_text(udf, first, n, m);
+    call_udf_by_text(udf, first, n, m);
 }
