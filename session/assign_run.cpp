@@ -178,7 +178,6 @@ int assign_run_missed(assign_run &run, const char *start) {
     if (start < ramstart || start >= udftop) return -1;  // text that changes in place
     bool noted = run.noted == start && run.version == udf_text_version && run.serial == frame_serial &&
                  run.base == startlocal;
-    if (noted && run.count >= 0) return -1;
     if (!noted) {
         run.at = nullptr;
         run.noted = start;
@@ -188,7 +187,7 @@ int assign_run_missed(assign_run &run, const char *start) {
         run.count = -1;
         return -1;
     }
-    decode_run(run, start);
+    if (run.count < 0) decode_run(run, start);
     // The name cache knows the target (the caller found it there): it leads
     // the next passes here, or past the run's probe where none starts (which
     // the text and the places of the names decide, as they decide the name

@@ -293,9 +293,9 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
                 return finish_assignment(nullptr);
             }
             // A call or a lone name mostly stays one: the next passes do not ask.
-            assigning_place->value_declined = static_cast<int16_t>(declined_skips);
+            assigning_place->value_declined = declined_skips;
         } else {
-            assigning_place->value_declined = static_cast<int16_t>(declined - 1);
+            assigning_place->value_declined = declined - 1;
         }
     }
     header *target = push_reference_to(entry(startlocal + assigning_place->offset));
