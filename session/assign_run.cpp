@@ -123,7 +123,7 @@ void bind_places(assign_run &run) {
             step.value = step.kind == OPERAND_REAL ? real_data(variable)
                          : step.kind == OPERAND_NUMBER ? &step.number
                                                        : &step.element;
-            if (step.kind >= OPERAND_ELEMENT_AT_NUMBER) statement.elements = true;
+            if (step.kind >= OPERAND_ELEMENT_AT_NUMBER) statement.elements = run.elements = true;
         }
     }
 }
@@ -133,6 +133,7 @@ void bind_places(assign_run &run) {
 void decode_run(assign_run &run, const char *start) {
     run.count = 0;
     run.crosses_lines = false;
+    run.elements = false;
     int steps_used = 0;
     const char *s = start;
     char *line = nullptr;
@@ -372,8 +373,12 @@ bool same_steps(const run_step &a, const run_step &b) {
     return statements_in_place;
 }
 
-template <bool careful> int run_statements(const assign_run &run) {
-    const run_statement *statement = run.statements, *last = statement + run.count;
+int run_quickly_with_elements(const assign_run &run, int from);
+
+// The statements of the run from the one at from on, each tested as its
+// operands ask, the check after each statement with careful.
+template <bool careful> [[gnu::noinline]] int run_statements(const assign_run &run, int from) {
+    const run_statement *statement = run.statements + from, *last = run.statements + run.count;
     for (; statement < last; statement++) {
         const run_step *steps = run.steps + statement->first_step;
         double x;
@@ -398,11 +403,40 @@ template <bool careful> int run_statements(const assign_run &run) {
     return statements_in_place;
 }
 
+// The end of a run whose statements all ran.
+[[gnu::always_inline]] inline int run_done(const assign_run &run) {
+    scan_pos = run.after;
+    if (run.after_line) udf_line = run.after_line;
+    newram = endlocal;
+    copy_submatrices = 0;
+    return statements_in_place;
+}
+
+// The statements of the run from the one at from on, where they are of two or
+// three reals, numbers and with elements also elements v{k}: nothing is called,
+// so that nothing stays in a register across a call, and the first other
+// statement goes on the tested way, in a jump. Without elements the run has
+// none.
+template <bool elements> [[gnu::always_inline]] inline int run_quickly(const assign_run &run, int from) {
+    const run_statement *statement = run.statements + from, *last = run.statements + run.count;
+    for (; statement < last; statement++) {
+        const run_step *steps = run.steps + statement->first_step;
+        double x;
+        if ((elements && statement->elements && !read_elements(*statement, steps)) || !shaped_value<false>(*statement, steps, x))
+            return run_statements<false>(run, static_cast<int>(statement - run.statements));
+        *real_data(statement->target) = x;
+    }
+    return run_done(run);
+}
+
+[[gnu::noinline]] int run_quickly_with_elements(const assign_run &run, int from) { return run_quickly<true>(run, from); }
+
 }  // namespace
 
 int run_assignments(const assign_run &run) {
     // A trace shows the lines as they are reached: the general way steps over them.
     if (run.crosses_lines && trace_mode > 0) return -1;
-    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) return run_statements<true>(run);
-    return run_statements<false>(run);
+    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) return run_statements<true>(run, 0);
+    if (run.elements) return run_quickly_with_elements(run, 0);
+    return run_quickly<false>(run, 0);
 }

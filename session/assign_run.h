@@ -65,6 +65,7 @@ struct assign_run {
     // starts there.
     int count;
     bool crosses_lines;  // the run steps over a line end, which a trace shows
+    bool elements;       // some operand is an element
     char *after;         // scan_pos after the last statement
     char *after_line;    // udf_line there; null: as at the last statement
     run_statement statements[run_statements_max];
