@@ -266,7 +266,9 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
     assigning_place = &place;
     if (*q != '{') {
         if (__builtin_expect(declined == 0, 1)) {
-            if (chain && place.run == 0) {
+            // Read again where it is asked, so that the common statement keeps
+            // no register for it (a relaxed atomic load is an ordinary load).
+            if (chain && __atomic_load_n(&place.run, __ATOMIC_RELAXED) == 0) {
                 // The statements from here on, decoded in an earlier pass, or
                 // noted for decoding.
                 int done = assign_run_at(start);
@@ -437,7 +439,7 @@ __attribute__((always_inline)) static inline int udf_statement_at(const char *st
     name_place *place = &name_slot(start);
     if (place->text != start || place->frame != frame_serial) return at_line_start ? 0 : udf_statement_rest();
     if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
-    if (chained && place->run > 0) {
+    if (chained && __builtin_expect(place->run > 0, 0)) {
         // A run decoded in an earlier pass starts here; the room is the one the
         // first statement written in place asks for.
         const assign_run &run = assign_runs[place->run - 1];
