@@ -194,7 +194,7 @@ int assign_run_missed(assign_run &run, const char *start) {
     // the text and the places of the names decide, as they decide the name
     // cache's slot).
     name_place &place = name_slot(start);
-    if (place.text == start) place.run = run.count == 0 ? -1 : static_cast<int32_t>(&run - assign_runs) + 1;
+    if (place.text == start && place.frame == frame_serial) place.run = run.count == 0 ? -1 : static_cast<int32_t>(&run - assign_runs) + 1;
     if (run.count == 0) return -1;
     run.at = start;
     return run_assignments(run);
