@@ -103,7 +103,8 @@ bool decode_statement(const char *s, run_statement &statement, run_step *steps, 
     if (count < 2 || *s != ';') return false;
     statement.steps = static_cast<uint8_t>(count);
     if (count == 2) statement.shape = static_cast<uint8_t>(1 + steps[1].join - JOIN_TIMES);
-    if (count == 3) statement.shape = static_cast<uint8_t>(5 + 4 * (steps[1].join - JOIN_TIMES) + steps[2].join - JOIN_TIMES);
+    if (count == 3)
+        statement.shape = static_cast<uint8_t>(5 + 4 * (steps[1].join - JOIN_TIMES) + steps[2].join - JOIN_TIMES);
     statement.end = s;
     return true;
 }
@@ -194,7 +195,8 @@ int assign_run_missed(assign_run &run, const char *start) {
     // the text and the places of the names decide, as they decide the name
     // cache's slot).
     name_place &place = name_slot(start);
-    if (place.text == start && place.frame == frame_serial) place.run = run.count == 0 ? -1 : static_cast<int32_t>(&run - assign_runs) + 1;
+    if (place.text == start && place.frame == frame_serial)
+        place.run = run.count == 0 ? -1 : static_cast<int32_t>(&run - assign_runs) + 1;
     if (run.count == 0) return -1;
     run.at = start;
     return run_assignments(run);
@@ -345,7 +347,8 @@ bool same_steps(const run_step &a, const run_step &b) {
     run_step again_steps[run_steps_max];
     bool same = decode_statement(statement.start, again, again_steps, run_steps_max) &&
                 again.offset == statement.offset && again.steps == statement.steps;
-    for (int i = 0; same && i < statement.steps; i++) same = same_steps(again_steps[i], steps[statement.first_step + i]);
+    for (int i = 0; same && i < statement.steps; i++)
+        same = same_steps(again_steps[i], steps[statement.first_step + i]);
     if (same) {
         char *saved_scan = scan_pos;
         int saved_error = error;
@@ -373,7 +376,14 @@ bool same_steps(const run_step &a, const run_step &b) {
     return statements_in_place;
 }
 
-int run_quickly_with_elements(const assign_run &run, int from);
+// The end of a run whose statements all ran.
+[[gnu::always_inline]] inline int run_done(const assign_run &run) {
+    scan_pos = run.after;
+    if (run.after_line) udf_line = run.after_line;
+    newram = endlocal;
+    copy_submatrices = 0;
+    return statements_in_place;
+}
 
 // The statements of the run from the one at from on, each tested as its
 // operands ask, the check after each statement with careful.
@@ -383,7 +393,8 @@ template <bool careful> [[gnu::noinline]] int run_statements(const assign_run &r
         const run_step *steps = run.steps + statement->first_step;
         double x;
         if (__builtin_expect(statement->elements && !read_elements(*statement, steps), 0) ||
-            (__builtin_expect(!shaped_value<false>(*statement, steps, x), 0) && !tested_value(*statement, run.steps, x)))
+            (__builtin_expect(!shaped_value<false>(*statement, steps, x), 0) &&
+             !tested_value(*statement, run.steps, x)))
             return stopped_at(run, static_cast<int>(statement - run.statements));
         if (careful) {
             // The hook runs between statements, where the chaining runs it.
@@ -396,20 +407,7 @@ template <bool careful> [[gnu::noinline]] int run_statements(const assign_run &r
         }
         *real_data(statement->target) = x;
     }
-    scan_pos = run.after;
-    if (run.after_line) udf_line = run.after_line;
-    newram = endlocal;
-    copy_submatrices = 0;
-    return statements_in_place;
-}
-
-// The end of a run whose statements all ran.
-[[gnu::always_inline]] inline int run_done(const assign_run &run) {
-    scan_pos = run.after;
-    if (run.after_line) udf_line = run.after_line;
-    newram = endlocal;
-    copy_submatrices = 0;
-    return statements_in_place;
+    return run_done(run);
 }
 
 // The statements of the run from the one at from on, where they are of two or
@@ -422,21 +420,25 @@ template <bool elements> [[gnu::always_inline]] inline int run_quickly(const ass
     for (; statement < last; statement++) {
         const run_step *steps = run.steps + statement->first_step;
         double x;
-        if ((elements && statement->elements && !read_elements(*statement, steps)) || !shaped_value<false>(*statement, steps, x))
+        if ((elements && statement->elements && !read_elements(*statement, steps)) ||
+            !shaped_value<false>(*statement, steps, x))
             return run_statements<false>(run, static_cast<int>(statement - run.statements));
         *real_data(statement->target) = x;
     }
     return run_done(run);
 }
 
-[[gnu::noinline]] int run_quickly_with_elements(const assign_run &run, int from) { return run_quickly<true>(run, from); }
+[[gnu::noinline]] int run_quickly_with_elements(const assign_run &run, int from) {
+    return run_quickly<true>(run, from);
+}
 
 }  // namespace
 
 int run_assignments(const assign_run &run) {
     // A trace shows the lines as they are reached: the general way steps over them.
     if (run.crosses_lines && trace_mode > 0) return -1;
-    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) return run_statements<true>(run, 0);
+    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0))
+        return run_statements<true>(run, 0);
     if (run.elements) return run_quickly_with_elements(run, 0);
     return run_quickly<false>(run, 0);
 }
