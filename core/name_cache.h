@@ -111,11 +111,15 @@ inline void close_frame(caller_frame caller) {
 // name is the target of an assignment whose right side the scalar shortcut
 // declined, value_declined counts down the statements that go to the general
 // value list without asking it again: only a hint, as both compute the same.
+// Where the name starts a run of decoded assignments, run is one more than the
+// run's slot, another hint, as the run has its own key; -1 where the name
+// starts no run, 0 where that is not known yet.
 struct name_place {
     const char *text;
     unsigned long frame;
-    int32_t offset, length;
-    int32_t step, value_declined;  // 32 bytes: the slot's address is one shift away
+    int32_t offset, value_declined;
+    int16_t length, step;  // stored lines are short
+    int32_t run;           // 32 bytes: the slot's address is one shift away
 };
 const int name_place_slots = 1024;
 extern name_place name_places[name_place_slots];
@@ -147,16 +151,18 @@ inline header *cached_variable(const char *text, int *length) {
 inline void remember_variable(const char *text, int length, header *variable) {
     char *place_in_area = reinterpret_cast<char *>(variable);
     if (text < ramstart || text >= udftop || place_in_area < startlocal || place_in_area >= endlocal) return;
+    // Function text ends each line with a zero, so the blanks end within it.
+    const char *after = text + length;
+    while (*after == ' ' || *after == '\t') after++;
+    if (after - text > INT16_MAX) return;  // a line no definition makes, from a file
     name_place &place = name_slot(text);
     place.text = text;
     place.frame = frame_serial;
     place.offset = static_cast<int32_t>(place_in_area - startlocal);
-    place.length = length;
-    // Function text ends each line with a zero, so the blanks end within it.
-    const char *after = text + length;
-    while (*after == ' ' || *after == '\t') after++;
-    place.step = static_cast<int32_t>(after - text);
+    place.length = static_cast<int16_t>(length);
+    place.step = static_cast<int16_t>(after - text);
     place.value_declined = 0;
+    place.run = 0;
 }
 
 // The variable for the name at text, of length characters and with the given hash,

@@ -6,6 +6,7 @@
 #include "core/name_cache.h"
 #include "core/scalar_expression.h"
 #include "frontend/frontend.h"
+#include "session/assign_run.h"
 #include "session/control.h"
 #include "session/print.h"
 #include "session/session.h"
@@ -250,7 +251,8 @@ static int chained_statements();
 // a name or a line end follows, read from the end the shortcut gave.
 template <bool after_one, bool chain = false>
 __attribute__((always_inline)) static inline int assign_real_from_cache(name_place &place) {
-    const char *q = scan_pos + place.step;
+    const char *start = scan_pos;
+    const char *q = start + place.step;
     int declined = place.value_declined;
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
@@ -264,6 +266,14 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
     assigning_place = &place;
     if (*q != '{') {
         if (__builtin_expect(declined == 0, 1)) {
+            // Read again where it is asked, so that the common statement keeps
+            // no register for it (a relaxed atomic load is an ordinary load).
+            if (chain && __atomic_load_n(&place.run, __ATOMIC_RELAXED) == 0) {
+                // The statements from here on, decoded in an earlier pass, or
+                // noted for decoding.
+                int done = assign_run_at(start);
+                if (done != -1) return done;
+            }
             const char *end = scalar_expression_into(real_data(variable));
             if (__builtin_expect(end != nullptr, 1)) {
                 copy_submatrices = 0;
@@ -429,6 +439,16 @@ __attribute__((always_inline)) static inline int udf_statement_at(const char *st
     name_place *place = &name_slot(start);
     if (place->text != start || place->frame != frame_serial) return at_line_start ? 0 : udf_statement_rest();
     if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
+    if (chained && __builtin_expect(place->run > 0, 0)) {
+        // A run decoded in an earlier pass starts here; the room is the one the
+        // first statement written in place asks for.
+        const assign_run &run = assign_runs[place->run - 1];
+        if (run.at == start && run.version == udf_text_version && run.serial == frame_serial &&
+            run.base == startlocal && !pending_image && ramend - newram >= 80) {
+            int code = run_assignments(run);
+            if (code != -1) return code;
+        }
+    }
     int code = assign_real_from_cache<false, chained>(*place);
     if (code != assigned_in_place) return code >= 0 ? code : udf_statement_rest();
     return chained ? assigned_in_place : 0;
