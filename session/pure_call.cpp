@@ -95,6 +95,9 @@ struct pure_udf {
 
 // Everything decoded under one udf_text_version; the pools only grow until it
 // changes, so that nodes and udfs are found by address.
+// The bytes of an entry holding one real, as every argument and result here is.
+const long real_entry_size = sizeof(header) + sizeof(double);
+
 const int max_udfs = 256, max_nodes = 16384, max_ops = 4096, max_arguments = 8192;
 pure_udf udfs[max_udfs];
 pure_node nodes[max_nodes];
@@ -468,7 +471,7 @@ void decode_udf(pure_udf *u) {
         if (parameter_index(u, parameter->name) != i) return;  // a name given twice
         if (parameter->has_default) {
             header *value = parameter_default(parameter);
-            if (value->type == T_REAL && value->size == 40) {
+            if (value->type == T_REAL && value->size == real_entry_size) {
                 u->has_default[i] = true;
                 u->defaults[i] = {*real_data(value), value->name, value->flags};
             }
@@ -483,7 +486,7 @@ void decode_udf(pure_udf *u) {
     // What a level of the text path may push: the frame, and for each node of
     // the body a value and a reference to it. Its machine stack grows with the
     // depth of the expressions; the measured levels take a fraction of this.
-    u->room = 40L * p + 96L * d.nodes + 160;
+    u->room = real_entry_size * p + 96L * d.nodes + 160;
     u->stack = 4096 + 768L * d.height;
     u->reach_room = u->room;
     u->reach_stack = u->stack;
@@ -681,16 +684,16 @@ double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, l
     }
     if (u->state != STATE_PURE || n > u->parameters) return false;
     char *p = reinterpret_cast<char *>(first);
-    if (newram - p != 40L * n) return false;
+    if (newram - p != real_entry_size * n) return false;
     pure_slot frame[max_pure_parameters];
-    for (int i = 0; i < n; i++, p += 40) {
+    for (int i = 0; i < n; i++, p += real_entry_size) {
         header *argument = entry(p);
-        if (argument->size != 40) return false;
+        if (argument->size != real_entry_size) return false;
         if (argument->type == T_REAL) {
             frame[i] = {*real_data(argument), u->parameter_names[i], argument->flags & ~flag_loop_counter};
         } else if (argument->type == T_REFERENCE && reference_target(argument)) {
             header *variable = follow_references(argument);
-            if (variable->type != T_REAL || variable->size != 40) return false;
+            if (variable->type != T_REAL || variable->size != real_entry_size) return false;
             frame[i] = {*real_data(variable), variable->name, variable->flags};
         } else {
             return false;
@@ -718,12 +721,12 @@ double call_value(const pure_node *n, const pure_slot *frame, result_tag *tag, l
 
 void write_result(char *place, double x, const result_tag &tag) {
     header *h = entry(place);
-    h->size = 40;
+    h->size = real_entry_size;
     if (tag.name) memcpy(h->name, tag.name, sizeof h->name + sizeof h->xor_hash);
     else memset(h->name, 0, sizeof h->name + sizeof h->xor_hash);
     h->type = T_REAL;
     h->flags = tag.flags;
-    memcpy(place + 32, &x, sizeof x);
+    memcpy(real_data(h), &x, sizeof x);
 }
 
 }  // namespace
@@ -740,7 +743,7 @@ bool pure_call_done(header *udf, header *first, int n) {
         globalend = endlocal;
     }
     write_result(reinterpret_cast<char *>(first), x, tag);
-    newram = reinterpret_cast<char *>(first) + 40;
+    newram = reinterpret_cast<char *>(first) + real_entry_size;
     quit_flag = 0;
     error_shown = 0;
     command_code = code_return;
@@ -753,7 +756,7 @@ void pure_call_predict(header *udf, header *first, int n, pure_call_note *note) 
     result_tag tag;
     if (!compute_call(udf, first, n, &x, &tag)) return;
     write_result(note->result, x, tag);
-    note->newram_after = reinterpret_cast<char *>(first) + 40;
+    note->newram_after = reinterpret_cast<char *>(first) + real_entry_size;
     note->computed = true;
 }
 
