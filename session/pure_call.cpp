@@ -503,6 +503,19 @@ bool call_qualifies(const pure_node &n) {
     return true;
 }
 
+// Goes over the calls in the pure udfs decoded from batch on until a whole round
+// changes nothing; step(v, call) tells whether it changed v.
+template <class Step> void until_settled(int batch, Step step) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = batch; i < udf_count; i++) {
+            pure_udf &v = udfs[i];
+            for (int k = v.first_node; k < v.end_node && v.state == STATE_PURE; k++)
+                if (nodes[k].kind == NODE_CALL && step(v, nodes[k])) changed = true;
+        }
+    }
+}
+
 // The udf of header udf decoded, with every udf it may call; a udf whose calls
 // reach one that does not qualify does not qualify either.
 pure_udf *decoded_udf(header *udf) {
@@ -510,33 +523,19 @@ pure_udf *decoded_udf(header *udf) {
     pure_udf *u = slot_of(udf);
     if (!u || u->state != STATE_UNDECODED) return u;
     for (int i = batch; i < udf_count; i++) decode_udf(&udfs[i]);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int i = batch; i < udf_count; i++) {
-            pure_udf &v = udfs[i];
-            if (v.state != STATE_PURE) continue;
-            for (int k = v.first_node; k < v.end_node; k++) {
-                if (nodes[k].kind == NODE_CALL && !call_qualifies(nodes[k])) {
-                    v.state = STATE_IMPURE;
-                    changed = true;
-                    break;
-                }
-            }
-        }
-    }
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int i = batch; i < udf_count; i++) {
-            pure_udf &v = udfs[i];
-            if (v.state != STATE_PURE) continue;
-            for (int k = v.first_node; k < v.end_node; k++) {
-                if (nodes[k].kind != NODE_CALL) continue;
-                const pure_udf *callee = nodes[k].callee;
-                if (callee->reach_room > v.reach_room) v.reach_room = callee->reach_room, changed = true;
-                if (callee->reach_stack > v.reach_stack) v.reach_stack = callee->reach_stack, changed = true;
-            }
-        }
-    }
+    until_settled(batch, [](pure_udf &v, const pure_node &call) {
+        if (call_qualifies(call)) return false;
+        v.state = STATE_IMPURE;
+        return true;
+    });
+    // The bounds of a level hold for every level a call may reach.
+    until_settled(batch, [](pure_udf &v, const pure_node &call) {
+        bool changed = false;
+        const pure_udf *callee = call.callee;
+        if (callee->reach_room > v.reach_room) v.reach_room = callee->reach_room, changed = true;
+        if (callee->reach_stack > v.reach_stack) v.reach_stack = callee->reach_stack, changed = true;
+        return changed;
+    });
     return u;
 }
 
