@@ -102,3 +102,13 @@ inline int assign_run_at(const char *start) {
     if (run) return run_assignments(*run);
     return assign_run_missed(assign_run_slot(start), start);
 }
+
+// The run that the name cache's place for the name at start, with a run noted,
+// leads to, where it is there to run under the current key: what the statement
+// step would find there, without it.
+inline const assign_run *run_at_place(const char *start, const name_place &place) {
+    const assign_run &run = assign_runs[place.run - 1];
+    if (run.at != start || run.version != udf_text_version || run.serial != frame_serial || run.base != startlocal)
+        return nullptr;
+    return &run;
+}
