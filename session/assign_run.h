@@ -46,6 +46,7 @@ struct run_statement {
     uint16_t first_step;
     uint8_t steps, shape;
     bool elements;  // some operand is an element
+    uint8_t element_from, element_to;  // the steps [from, to) hold every element
     const char *start;       // the name of the target, where the general way takes over
     char *line;              // udf_line from here on; null: the one the run started on
     const char *expression;  // after "=" and its blanks
@@ -85,6 +86,9 @@ inline assign_run &assign_run_slot(const char *start) {
 // (at the first one the run could not take), or -1 with nothing done where the
 // run does not take the first statement.
 int run_assignments(const assign_run &run);
+// run_assignments where the caller knows that no trace is to show the lines
+// the run steps over and that nothing checks after each statement.
+int run_assignments_unchecked(const assign_run &run);
 // The same where the slot holds no run for start under the current key: the
 // key is noted, or the run decoded when it was noted before.
 int assign_run_missed(assign_run &run, const char *start);

@@ -437,11 +437,11 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
 }
 
 // The passes of a for body that is the one run and the end after it, which
-// reached the end once: nothing that runs in them changes the run's key, the
-// end's place or the need for the checks after each statement, so every pass
-// is the counter's step, the Escape poll and the run again. False when the
-// loop is over; true, with scan_pos where the pass goes on, where the run did
-// not take all its statements.
+// reached the end once by the run, with nothing checked after each statement:
+// nothing that runs in them changes the run's key, the end's place, the trace
+// or the checks, so every pass is the counter's step, the Escape poll and the
+// run again. False when the loop is over; true, with scan_pos where the pass
+// goes on, where the run did not take all its statements.
 [[gnu::noinline]] bool run_passes_of_one_run(const assign_run &run, loop_end *known_end) {
     for_counter *counter = known_end->counter;
     for (;;) {
@@ -451,7 +451,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
         quit_flag = 0;
         error = 0;
         error_shown = 0;
-        if (run_assignments(run) != statements_in_place || scan_pos != run.after) return true;
+        if (run_assignments_unchecked(run) != statements_in_place || scan_pos != run.after) return true;
     }
 }
 

@@ -102,7 +102,7 @@ static inline line_end_place &line_end_slot(const char *at) {
 static int statement_step();
 static int fail_and_restore();
 template <bool chained, bool at_line_start = chained> static int udf_statement_at(const char *start);
-template <bool chained> static int udf_statement_at_place(const char *start, name_place *place);
+template <bool chained, bool probe_run = chained> static int udf_statement_at_place(const char *start, name_place *place);
 template <bool chained> static int udf_statement_at_line_end();
 template <bool chained> static int udf_statement_after_line_end();
 static int udf_statement_rest();
@@ -166,7 +166,7 @@ int do_udf_statement_at_place(name_place *place) {
     quit_flag = 0;
     error = 0;
     error_shown = 0;
-    int code = udf_statement_at_place<true>(scan_pos, place);
+    int code = udf_statement_at_place<true, false>(scan_pos, place);
     if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
 }
@@ -459,10 +459,11 @@ __attribute__((always_inline)) static inline int udf_statement_at(const char *st
 }
 
 // The statement at start, whose name's place in this frame the cache holds at
-// place, checked already.
-template <bool chained>
+// place, checked already. probe_run: a run noted at the place is tried first
+// (the loop pass tries it itself).
+template <bool chained, bool probe_run>
 __attribute__((always_inline)) static inline int udf_statement_at_place(const char *start, name_place *place) {
-    if (chained && __builtin_expect(place->run > 0, 0)) {
+    if (probe_run && __builtin_expect(place->run > 0, 0)) {
         // A run decoded in an earlier pass starts here; the room is the one the
         // first statement written in place asks for.
         const assign_run &run = assign_runs[place->run - 1];
