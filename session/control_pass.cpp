@@ -436,6 +436,21 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     return false;
 }
 
+// The run that the name cache's place for the name at s leads to, in a pass
+// where something checks after each statement: as the statement step runs it,
+// the check after the run included. -1 with nothing done where the step takes
+// the statement.
+[[gnu::noinline]] int run_at_place_carefully(const char *s, const name_place &place) {
+    const assign_run *run = run_at_place(s, place);
+    if (!run || pending_image || ramend - newram < 80 || !nesting_has_room()) return -1;
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    int code = run_assignments(*run);
+    if (code == statements_in_place && statement_done_hook) statement_done_hook();
+    return code;
+}
+
 // The passes of a for body that is the one run and the end after it, which
 // reached the end once by the run, with nothing checked after each statement:
 // nothing that runs in them changes the run's key, the end's place, the trace
@@ -491,23 +506,29 @@ int run_pass(loop_end *known_end) {
                 // the statement step, which would find it after the same tests;
                 // the room is the one the first statement written in place asks
                 // for.
-                const assign_run *run = place->run > 0 ? run_at_place(s, *place) : nullptr;
-                code = -1;
-                if (run && !pending_image && ramend - newram >= 80 && nesting_has_room()) {
-                    quit_flag = 0;
-                    error = 0;
-                    error_shown = 0;
-                    code = run_assignments(*run);
-                }
-                if (code == statements_in_place) {
-                    if (statement_done_hook) statement_done_hook();
-                    if (scan_pos == run->after && run->after == known_end->at &&
-                        known_end->version == udf_text_version && known_end->counter &&
-                        start == known_end->counter->body && !statement_done_hook && !name_cache_checked &&
-                        !run_passes_of_one_run(*run, known_end))
-                        return code_end;
-                    s = start = scan_pos;
-                    continue;
+                if (place->run > 0) {
+                    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) {
+                        if (run_at_place_carefully(s, *place) == statements_in_place) {
+                            s = start = scan_pos;
+                            continue;
+                        }
+                    } else if (const assign_run *run = run_at_place(s, *place);
+                               run && !pending_image && ramend - newram >= 80 && nesting_has_room()) {
+                        quit_flag = 0;
+                        error = 0;
+                        error_shown = 0;
+                        // A trace shows the lines as they are reached: the
+                        // general way steps over them.
+                        code = run->crosses_lines && trace_mode > 0 ? -1 : run_assignments_unchecked(*run);
+                        if (code == statements_in_place) {
+                            if (scan_pos == run->after && run->after == known_end->at &&
+                                known_end->version == udf_text_version && known_end->counter &&
+                                start == known_end->counter->body && !run_passes_of_one_run(*run, known_end))
+                                return code_end;
+                            s = start = scan_pos;
+                            continue;
+                        }
+                    }
                 }
                 code = do_udf_statement_at_place(place);
             }
