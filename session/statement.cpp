@@ -102,7 +102,8 @@ static inline line_end_place &line_end_slot(const char *at) {
 static int statement_step();
 static int fail_and_restore();
 template <bool chained, bool at_line_start = chained> static int udf_statement_at(const char *start);
-template <bool chained, bool probe_run = chained> static int udf_statement_at_place(const char *start, name_place *place);
+template <bool chained, bool probe_run = chained>
+static int udf_statement_at_place(const char *start, name_place *place);
 template <bool chained> static int udf_statement_at_line_end();
 template <bool chained> static int udf_statement_after_line_end();
 static int udf_statement_rest();
