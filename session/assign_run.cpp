@@ -124,7 +124,12 @@ void bind_places(assign_run &run) {
             step.value = step.kind == OPERAND_REAL ? real_data(variable)
                          : step.kind == OPERAND_NUMBER ? &step.number
                                                        : &step.element;
-            if (step.kind >= OPERAND_ELEMENT_AT_NUMBER) statement.elements = run.elements = true;
+            if (step.kind >= OPERAND_ELEMENT_AT_NUMBER) {
+                int at = i - statement.first_step;
+                if (!statement.elements) statement.element_from = static_cast<uint8_t>(at);
+                statement.element_to = static_cast<uint8_t>(at + 1);
+                statement.elements = run.elements = true;
+            }
         }
     }
 }
@@ -242,7 +247,11 @@ inline header *referenced(header *variable) {
     }
     long count = static_cast<long>(matrix_dims(matrix)->rows) * matrix_dims(matrix)->cols;
     if (count == 0) return false;
-    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
+    // A position inside the matrix first; NaN and those below go to the first
+    // element, those above to the last.
+    long k;
+    if (position >= 1 && position <= static_cast<double>(count)) k = static_cast<long>(position);
+    else k = position > static_cast<double>(count) ? count : 1;
     x = matrix_elements(matrix)[k - 1];
     return true;
 }
@@ -321,8 +330,9 @@ template <bool tested>
 
 // The elements of the statement read to where their steps' values are: false
 // where one of them is not there to read.
-[[gnu::always_inline]] inline bool read_elements(const run_statement &statement, const run_step *step) {
-    for (const run_step *last = step + statement.steps; step < last; step++)
+[[gnu::always_inline]] inline bool read_elements(const run_statement &statement, const run_step *steps) {
+    for (const run_step *step = steps + statement.element_from, *last = steps + statement.element_to; step < last;
+         step++)
         if (step->kind >= OPERAND_ELEMENT_AT_NUMBER && !operand_value(*step, step->element)) return false;
     return true;
 }
@@ -439,6 +449,11 @@ int run_assignments(const assign_run &run) {
     if (run.crosses_lines && trace_mode > 0) return -1;
     if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0))
         return run_statements<true>(run, 0);
+    if (run.elements) return run_quickly_with_elements(run, 0);
+    return run_quickly<false>(run, 0);
+}
+
+int run_assignments_unchecked(const assign_run &run) {
     if (run.elements) return run_quickly_with_elements(run, 0);
     return run_quickly<false>(run, 0);
 }

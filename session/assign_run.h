@@ -46,6 +46,7 @@ struct run_statement {
     uint16_t first_step;
     uint8_t steps, shape;
     bool elements;  // some operand is an element
+    uint8_t element_from, element_to;  // the steps [from, to) hold every element
     const char *start;       // the name of the target, where the general way takes over
     char *line;              // udf_line from here on; null: the one the run started on
     const char *expression;  // after "=" and its blanks
@@ -85,6 +86,9 @@ inline assign_run &assign_run_slot(const char *start) {
 // (at the first one the run could not take), or -1 with nothing done where the
 // run does not take the first statement.
 int run_assignments(const assign_run &run);
+// run_assignments where the caller knows that no trace is to show the lines
+// the run steps over and that nothing checks after each statement.
+int run_assignments_unchecked(const assign_run &run);
 // The same where the slot holds no run for start under the current key: the
 // key is noted, or the run decoded when it was noted before.
 int assign_run_missed(assign_run &run, const char *start);
@@ -101,4 +105,14 @@ inline int assign_run_at(const char *start) {
     const assign_run *run = known_assign_run(start);
     if (run) return run_assignments(*run);
     return assign_run_missed(assign_run_slot(start), start);
+}
+
+// The run that the name cache's place for the name at start, with a run noted,
+// leads to, where it is there to run under the current key: what the statement
+// step would find there, without it.
+inline const assign_run *run_at_place(const char *start, const name_place &place) {
+    const assign_run &run = assign_runs[place.run - 1];
+    if (run.at != start || run.version != udf_text_version || run.serial != frame_serial || run.base != startlocal)
+        return nullptr;
+    return &run;
 }

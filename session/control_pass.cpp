@@ -5,8 +5,10 @@
 #include "core/evaluator.h"
 #include "core/name_cache.h"
 #include "frontend/frontend.h"
+#include "session/assign_run.h"
 #include "session/control.h"
 #include "session/session.h"
+#include "session/statement_in_pass.h"
 #include "session/store.h"
 #include "session/udf.h"
 
@@ -434,6 +436,40 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     return false;
 }
 
+// The run that the name cache's place for the name at s leads to, in a pass
+// where something checks after each statement: as the statement step runs it,
+// the check after the run included. -1 with nothing done where the step takes
+// the statement.
+[[gnu::noinline]] int run_at_place_carefully(const char *s, const name_place &place) {
+    const assign_run *run = run_at_place(s, place);
+    if (!run || pending_image || ramend - newram < 80 || !nesting_has_room()) return -1;
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    int code = run_assignments(*run);
+    if (code == statements_in_place && statement_done_hook) statement_done_hook();
+    return code;
+}
+
+// The passes of a for body that is the one run and the end after it, which
+// reached the end once by the run, with nothing checked after each statement:
+// nothing that runs in them changes the run's key, the end's place, the trace
+// or the checks, so every pass is the counter's step, the Escape poll and the
+// run again. False when the loop is over; true, with scan_pos where the pass
+// goes on, where the run did not take all its statements.
+[[gnu::noinline]] bool run_passes_of_one_run(const assign_run &run, loop_end *known_end) {
+    for_counter *counter = known_end->counter;
+    for (;;) {
+        scan_pos = known_end->after;
+        command_code = code_end;
+        if (!next_for_pass(counter)) return false;
+        quit_flag = 0;
+        error = 0;
+        error_shown = 0;
+        if (run_assignments_unchecked(run) != statements_in_place || scan_pos != run.after) return true;
+    }
+}
+
 }  // namespace
 
 int run_pass(loop_end *known_end) {
@@ -461,7 +497,41 @@ int run_pass(loop_end *known_end) {
         int code;
         if (first > ' ') {
             scan_pos = s;
-            code = do_udf_statement();
+            name_place *place = &name_slot(s);
+            if (place->text != s || place->frame != frame_serial) {
+                code = do_udf_statement();
+            } else {
+                if (__builtin_expect(name_cache_checked, 0)) check_name_place(*place);
+                // A run of assignments decoded in an earlier pass goes without
+                // the statement step, which would find it after the same tests;
+                // the room is the one the first statement written in place asks
+                // for.
+                if (place->run > 0) {
+                    if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) {
+                        if (run_at_place_carefully(s, *place) == statements_in_place) {
+                            s = start = scan_pos;
+                            continue;
+                        }
+                    } else if (const assign_run *run = run_at_place(s, *place);
+                               run && !pending_image && ramend - newram >= 80 && nesting_has_room()) {
+                        quit_flag = 0;
+                        error = 0;
+                        error_shown = 0;
+                        // A trace shows the lines as they are reached: the
+                        // general way steps over them.
+                        code = run->crosses_lines && trace_mode > 0 ? -1 : run_assignments_unchecked(*run);
+                        if (code == statements_in_place) {
+                            if (scan_pos == run->after && run->after == known_end->at &&
+                                known_end->version == udf_text_version && known_end->counter &&
+                                start == known_end->counter->body && !run_passes_of_one_run(*run, known_end))
+                                return code_end;
+                            s = start = scan_pos;
+                            continue;
+                        }
+                    }
+                }
+                code = do_udf_statement_at_place(place);
+            }
             // The common statements: no command, no error, the udf still running.
             if (__builtin_expect(code == statements_in_place, 1) || (code == 0 && !error && run_state == 1)) {
                 s = start = scan_pos;

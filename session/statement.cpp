@@ -10,6 +10,7 @@
 #include "session/control.h"
 #include "session/print.h"
 #include "session/session.h"
+#include "session/statement_in_pass.h"
 #include "session/store.h"
 
 // Drops the rest of the input line after an error.
@@ -101,6 +102,8 @@ static inline line_end_place &line_end_slot(const char *at) {
 static int statement_step();
 static int fail_and_restore();
 template <bool chained, bool at_line_start = chained> static int udf_statement_at(const char *start);
+template <bool chained, bool probe_run = chained>
+static int udf_statement_at_place(const char *start, name_place *place);
 template <bool chained> static int udf_statement_at_line_end();
 template <bool chained> static int udf_statement_after_line_end();
 static int udf_statement_rest();
@@ -151,6 +154,20 @@ template <bool in_loop> static inline int udf_statement() {
     } else {
         code = *start != 0 ? udf_statement_at<in_loop, false>(start) : udf_statement_at_line_end<in_loop>();
     }
+    if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
+    return code;
+}
+
+int do_udf_statement_at_place(name_place *place) {
+    if (nesting_too_deep()) {
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return 0;
+    }
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    int code = udf_statement_at_place<true, false>(scan_pos, place);
     if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
 }
@@ -439,7 +456,15 @@ __attribute__((always_inline)) static inline int udf_statement_at(const char *st
     name_place *place = &name_slot(start);
     if (place->text != start || place->frame != frame_serial) return at_line_start ? 0 : udf_statement_rest();
     if (__builtin_expect(name_cache_checked, 0)) place = checked_place(place);
-    if (chained && __builtin_expect(place->run > 0, 0)) {
+    return udf_statement_at_place<chained>(start, place);
+}
+
+// The statement at start, whose name's place in this frame the cache holds at
+// place, checked already. probe_run: a run noted at the place is tried first
+// (the loop pass tries it itself).
+template <bool chained, bool probe_run>
+__attribute__((always_inline)) static inline int udf_statement_at_place(const char *start, name_place *place) {
+    if (probe_run && __builtin_expect(place->run > 0, 0)) {
         // A run decoded in an earlier pass starts here; the room is the one the
         // first statement written in place asks for.
         const assign_run &run = assign_runs[place->run - 1];
