@@ -72,3 +72,16 @@ def all_in_order(text, expected):
             return False
         position += 1
     return True
+
+
+def finish(process, text, expected):
+    """Exits with success when the process ended well and the expected lines stand in
+    its output in order; otherwise shows the exit status or the end of the output."""
+    failed = process.returncode != 0
+    if failed:
+        print("exit status", process.returncode)
+    if not all_in_order(text, expected):
+        failed = True
+    if failed:
+        print(text[-3000:])
+    sys.exit(1 if failed else 0)

@@ -8,7 +8,7 @@
 # which would otherwise take it for the Escape key.
 import sys
 
-from interrupt_check import all_in_order, interrupt_each, start_orven
+from interrupt_check import finish, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function spinrepeat()
@@ -60,9 +60,6 @@ after=88
 process = start_orven(orven, script)
 # One signal per endless loop.
 text = interrupt_each(process, 8, 0.6, "a loop")
-failed = process.returncode != 0
-if failed:
-    print("exit status", process.returncode)
 # The messages in the order they must appear, each on a line of its own.
 expected = [
     "User interrupted", "Error in function spinrepeat", "11",
@@ -75,8 +72,4 @@ expected = [
     ("User interrupted!", "User interrupted"), "Error in function spinprint", "77",
     "Error in function spinpoll", "88",
 ]
-if not all_in_order(text, expected):
-    failed = True
-if failed:
-    print(text[-3000:])
-sys.exit(1 if failed else 0)
+finish(process, text, expected)

@@ -6,7 +6,7 @@
 # and that errorlevel passes the interruption of brent on instead of hiding it.
 import sys
 
-from interrupt_check import all_in_order, interrupt_each, start_orven
+from interrupt_check import finish, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function line(x)
@@ -30,7 +30,6 @@ after=44
 """
 process = start_orven(orven, script)
 text = interrupt_each(process, 4, 0.8, "a computation")
-failed = process.returncode != 0
 # brent stops without a message of its own (only the error position follows);
 # runge1 names itself; the long sum reports the interruption.
 expected = [
@@ -39,8 +38,4 @@ expected = [
     ">logfak(2e9)", "User interrupted!", "Error in logfak", ">after=33", "33",
     ">caught()", "Error in function caught", ">after=44", "44",
 ]
-if not all_in_order(text, expected):
-    failed = True
-if failed:
-    print(text[-3000:])
-sys.exit(1 if failed else 0)
+finish(process, text, expected)

@@ -6,7 +6,7 @@
 # level, from a loop, and with the signal waiting before the call starts.
 import sys
 
-from interrupt_check import all_in_order, interrupt_each, start_orven
+from interrupt_check import finish, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function fib(n)
@@ -31,16 +31,9 @@ after=33
 """
 process = start_orven(orven, script)
 text = interrupt_each(process, 3, 0.6, "a recursion")
-failed = process.returncode != 0
-if failed:
-    print("exit status", process.returncode)
 expected = [
     "User interrupted!", "Error in function fib", "11",
     "User interrupted!", "Error in function tri", "Error in function inloop", "22",
     "User interrupted!", "Error in function fib", "33",
 ]
-if not all_in_order(text, expected):
-    failed = True
-if failed:
-    print(text[-3000:])
-sys.exit(1 if failed else 0)
+finish(process, text, expected)

@@ -6,7 +6,7 @@
 # lines of its call levels and that the session goes on with the next statement.
 import sys
 
-from interrupt_check import all_in_order, interrupt_each, start_orven
+from interrupt_check import finish, interrupt_each, start_orven
 
 orven = sys.argv[1]
 script = """function sums()
@@ -39,17 +39,10 @@ after=44
 """
 process = start_orven(orven, script)
 text = interrupt_each(process, 4, 0.6, "a loop")
-failed = process.returncode != 0
-if failed:
-    print("exit status", process.returncode)
 expected = [
     "User interrupted!", "Error in function sums", "11",
     "User interrupted!", "Error in function still", "22",
     "User interrupted!", "Error in function mixed", "33",
     "User interrupted!", "Error in function sums", "Error in function outer", "44",
 ]
-if not all_in_order(text, expected):
-    failed = True
-if failed:
-    print(text[-3000:])
-sys.exit(1 if failed else 0)
+finish(process, text, expected)
