@@ -123,20 +123,27 @@ static inline int guarded_statement() {
     return code;
 }
 
+// Where every statement of function text begins: false, after the report, where
+// the nesting is too deep for one more.
+__attribute__((always_inline)) static inline bool udf_statement_begins() {
+    if (nesting_too_deep()) {
+        print_error_context(scan_pos);
+        newram = endlocal;
+        return false;
+    }
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+    return true;
+}
+
 // A statement of function text with run_state 1: statement_step's way for it,
 // with the real written in place first. in_loop: the caller is the loop pass,
 // which has stepped over the blanks before the statement and lets it run on to
 // the statements after it (see udf_statement_at); the body of a call takes one
 // statement at a time.
 template <bool in_loop> static inline int udf_statement() {
-    if (nesting_too_deep()) {
-        print_error_context(scan_pos);
-        newram = endlocal;
-        return 0;
-    }
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    if (!udf_statement_begins()) return 0;
     if (!in_loop) skip_blank_characters();
     const char *start = scan_pos;
     int code;
@@ -159,14 +166,7 @@ template <bool in_loop> static inline int udf_statement() {
 }
 
 int do_udf_statement_at_place(name_place *place) {
-    if (nesting_too_deep()) {
-        print_error_context(scan_pos);
-        newram = endlocal;
-        return 0;
-    }
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    if (!udf_statement_begins()) return 0;
     int code = udf_statement_at_place<true, false>(scan_pos, place);
     if (__builtin_expect(statement_done_hook != nullptr, 0)) return after_done_hook(code);
     return code;
