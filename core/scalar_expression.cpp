@@ -65,11 +65,6 @@ constexpr follower_table followers = make_followers();
 
 inline follower follower_at(const char *s) { return followers.of[static_cast<unsigned char>(*s)]; }
 
-[[gnu::always_inline]] inline const char *after_blanks(const char *s) {
-    while (*s == ' ' || *s == '\t') s++;
-    return s;
-}
-
 // A blank and the number token as two bytes of text read as one integer.
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 const uint16_t blank_then_number = ' ' | token_number << 8;

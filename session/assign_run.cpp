@@ -17,11 +17,6 @@ assign_run assign_runs[assign_run_slots];
 
 namespace {
 
-const char *after_blanks(const char *s) {
-    while (is_blank(*s)) s++;
-    return s;
-}
-
 // The place above startlocal of the variable that the name at s (a letter)
 // resolves to, past the name: false for a name too long, one of no variable,
 // or one found outside the running frame (a global), which the name cache

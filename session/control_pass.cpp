@@ -68,11 +68,6 @@ inline word_place &word_slot(const char *token) {
     return word_places[reinterpret_cast<uintptr_t>(token) & (word_slots - 1)];
 }
 
-const char *after_blank_characters(const char *s) {
-    while (is_blank(*s)) s++;
-    return s;
-}
-
 // The separator that run_command_row steps over after a command.
 inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
 
@@ -81,10 +76,10 @@ inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : 
 // set to the start of the last line entered. The end of the text stays the
 // pass's: it reports the missing end there.
 char *next_statement(char *s, char **line) {
-    s = const_cast<char *>(after_blank_characters(after_separator(s)));
+    s = after_blanks(after_separator(s));
     while (*s == 0 && s[1] != token_end) {
         *line = s + 1;
-        s = const_cast<char *>(after_blank_characters(s + 1));
+        s = after_blanks(s + 1);
     }
     return s;
 }
@@ -93,7 +88,7 @@ char *next_statement(char *s, char **line) {
 // number of function text without the imaginary suffix, or a name of at most 14
 // characters; s stepped over it and the blanks after it.
 bool read_quick_operand(const char *&s, quick_operand &operand) {
-    s = after_blank_characters(s);
+    s = after_blanks(s);
     if (*s == token_number) {
         operand.name = nullptr;
         operand.slot = nullptr;
@@ -112,7 +107,7 @@ bool read_quick_operand(const char *&s, quick_operand &operand) {
     } else {
         return false;
     }
-    s = after_blank_characters(s);
+    s = after_blanks(s);
     return true;
 }
 

@@ -157,10 +157,6 @@ const char *after_spaces(const char *s) {
     while (*s == ' ') s++;
     return s;
 }
-const char *after_blanks(const char *s) {
-    while (*s == ' ' || *s == '\t') s++;
-    return s;
-}
 
 pure_node *new_node(decoder &d, node_kind kind) {
     if (node_count == max_nodes) return nullptr;

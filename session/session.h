@@ -173,10 +173,15 @@ inline int scan_plain_name_at(const char *s, char *name, int32_t *hash) {
     return n;
 }
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+// The first character at or after s that is neither a blank nor a tab.
+[[gnu::always_inline]] inline const char *after_blanks(const char *s) {
+    while (is_blank(*s)) s++;
+    return s;
+}
+[[gnu::always_inline]] inline char *after_blanks(char *s) {
+    while (is_blank(*s)) s++;
+    return s;
+}
 // Steps over blanks and tabs. The scan runs in a local pointer: stepping the
 // global one would make the compiler reload it for every character.
-inline void skip_blank_characters() {
-    const char *p = scan_pos;
-    while (is_blank(*p)) p++;
-    scan_pos = const_cast<char *>(p);
-}
+inline void skip_blank_characters() { scan_pos = after_blanks(scan_pos); }
