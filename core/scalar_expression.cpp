@@ -166,19 +166,6 @@ struct element_read {
     const char *s;
 };
 
-// The element at position of the real matrix variable, truncated and clamped into
-// the matrix as index_element does; false for an empty matrix.
-[[gnu::always_inline]] inline bool element_at(header *variable, double position, double &x) {
-    long count = static_cast<long>(matrix_dims(variable)->rows) * matrix_dims(variable)->cols;
-    if (count == 0) return false;
-    // The position index_element takes: the count above it, 1 below 1 (and for
-    // NaN), and in between the conversion truncates. Truncating first would not
-    // change which of the three applies.
-    long k = position > static_cast<double>(count) ? count : !(position >= 1) ? 1 : static_cast<long>(position);
-    x = matrix_elements(variable)[k - 1];
-    return true;
-}
-
 // The element v{k} of the real matrix variable at s (at the opening brace), k the
 // value of the sum between the braces; an empty matrix, a view and a closing brace
 // that does not follow the sum are left to the evaluator proper. The second
@@ -195,19 +182,6 @@ struct element_read {
     double x;
     if (!element_at(variable, position, x)) return {OUT_DECLINED, 0, s};
     return {OUT_VALUE, x, s};
-}
-
-// What follow_references gives. The start of the area is read where a reference
-// is met: read before, it would take a register in every operand of the first
-// reading (a relaxed atomic load is an ordinary load that stays where it is).
-[[gnu::always_inline]] inline header *referenced(header *variable) {
-    while (variable->type == T_REFERENCE) {
-        int32_t offset;
-        memcpy(&offset, variable + 1, sizeof offset);
-        if (offset < 0) break;
-        variable = entry(__atomic_load_n(&ramstart, __ATOMIC_RELAXED) + offset);
-    }
-    return variable;
 }
 
 // A name of a variable holding a real, an element v{k} of a real matrix variable

@@ -2,6 +2,8 @@
 // one comparison of real scalars, tried before the precedence levels.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include "core/memory.h"
 
 // The expression at scan_pos: when it is made of real scalar variables, elements
 // v{k} of real matrices and numbers of function text under +, -, *, / and at most
@@ -47,3 +49,32 @@ inline declined_place &declined_slot(const char *text) {
 
 // As parse_expression and parse_values take it.
 inline bool plain_scalar_expression() { return evaluate_scalar_expression(); }
+
+// Reads the shortcut and the decoded runs of assignments share.
+
+// What follow_references gives. The start of the area is read where a reference
+// is met: read before, it would take a register in every operand of the first
+// reading (a relaxed atomic load is an ordinary load that stays where it is).
+[[gnu::always_inline]] inline header *referenced(header *variable) {
+    while (variable->type == T_REFERENCE) {
+        int32_t offset;
+        memcpy(&offset, variable + 1, sizeof offset);
+        if (offset < 0) break;
+        variable = entry(__atomic_load_n(&ramstart, __ATOMIC_RELAXED) + offset);
+    }
+    return variable;
+}
+
+// The element at position of the real matrix variable, truncated and clamped into
+// the matrix as index_element does; false for an empty matrix. A position inside
+// the matrix, the common case, is tested first; NaN and those below 1 go to the
+// first element, those above to the last.
+[[gnu::always_inline]] inline bool element_at(header *matrix, double position, double &x) {
+    long count = static_cast<long>(matrix_dims(matrix)->rows) * matrix_dims(matrix)->cols;
+    if (count == 0) return false;
+    long k;
+    if (position >= 1 && position <= static_cast<double>(count)) k = static_cast<long>(position);
+    else k = position > static_cast<double>(count) ? count : 1;
+    x = matrix_elements(matrix)[k - 1];
+    return true;
+}

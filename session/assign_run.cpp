@@ -206,17 +206,6 @@ int assign_run_missed(assign_run &run, const char *start) {
 
 namespace {
 
-// What follow_references gives, as the shortcut follows a reference.
-inline header *referenced(header *variable) {
-    while (variable->type == T_REFERENCE) {
-        int32_t offset;
-        memcpy(&offset, variable + 1, sizeof offset);
-        if (offset < 0) break;
-        variable = entry(ramstart + offset);
-    }
-    return variable;
-}
-
 // The value of an operand of any kind, an element as the shortcut's reading of
 // v{k} gives it: false for a variable that holds no real, and for an element of
 // anything but a non-empty real matrix or at a position that is no real.
@@ -240,15 +229,7 @@ inline header *referenced(header *variable) {
         if (at->type != T_REAL) return false;
         position = *real_data(at);
     }
-    long count = static_cast<long>(matrix_dims(matrix)->rows) * matrix_dims(matrix)->cols;
-    if (count == 0) return false;
-    // A position inside the matrix first; NaN and those below go to the first
-    // element, those above to the last.
-    long k;
-    if (position >= 1 && position <= static_cast<double>(count)) k = static_cast<long>(position);
-    else k = position > static_cast<double>(count) ? count : 1;
-    x = matrix_elements(matrix)[k - 1];
-    return true;
+    return element_at(matrix, position, x);
 }
 
 // The value of any statement's right side, computed as the shortcut computes it:
