@@ -178,9 +178,7 @@ void decode_run(assign_run &run, const char *start) {
 
 int assign_run_missed(assign_run &run, const char *start) {
     if (start < ramstart || start >= udftop) return -1;  // text that changes in place
-    bool noted = run.noted == start && run.version == udf_text_version && run.serial == frame_serial &&
-                 run.base == startlocal;
-    if (!noted) {
+    if (run.noted != start || !run_key_is_current(run)) {
         run.at = nullptr;
         run.noted = start;
         run.version = udf_text_version;
@@ -418,6 +416,12 @@ template <bool elements> [[gnu::always_inline]] inline int run_quickly(const ass
     return run_quickly<true>(run, from);
 }
 
+// The run from its first statement where nothing checks after each statement.
+[[gnu::always_inline]] inline int run_unchecked(const assign_run &run) {
+    if (run.elements) return run_quickly_with_elements(run, 0);
+    return run_quickly<false>(run, 0);
+}
+
 }  // namespace
 
 int run_assignments(const assign_run &run) {
@@ -425,11 +429,7 @@ int run_assignments(const assign_run &run) {
     if (run.crosses_lines && trace_mode > 0) return -1;
     if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0))
         return run_statements<true>(run, 0);
-    if (run.elements) return run_quickly_with_elements(run, 0);
-    return run_quickly<false>(run, 0);
+    return run_unchecked(run);
 }
 
-int run_assignments_unchecked(const assign_run &run) {
-    if (run.elements) return run_quickly_with_elements(run, 0);
-    return run_quickly<false>(run, 0);
-}
+int run_assignments_unchecked(const assign_run &run) { return run_unchecked(run); }

@@ -93,12 +93,16 @@ int run_assignments_unchecked(const assign_run &run);
 // key is noted, or the run decoded when it was noted before.
 int assign_run_missed(assign_run &run, const char *start);
 
+// Whether the key the run was noted under, but for its first statement, is the
+// current one.
+inline bool run_key_is_current(const assign_run &run) {
+    return run.version == udf_text_version && run.serial == frame_serial && run.base == startlocal;
+}
+
 // The run at start, where one is there to run under the current key.
 inline const assign_run *known_assign_run(const char *start) {
     const assign_run &run = assign_run_slot(start);
-    if (run.at == start && run.version == udf_text_version && run.serial == frame_serial && run.base == startlocal)
-        return &run;
-    return nullptr;
+    return run.at == start && run_key_is_current(run) ? &run : nullptr;
 }
 
 inline int assign_run_at(const char *start) {
@@ -112,7 +116,5 @@ inline int assign_run_at(const char *start) {
 // step would find there, without it.
 inline const assign_run *run_at_place(const char *start, const name_place &place) {
     const assign_run &run = assign_runs[place.run - 1];
-    if (run.at != start || run.version != udf_text_version || run.serial != frame_serial || run.base != startlocal)
-        return nullptr;
-    return &run;
+    return run.at == start && run_key_is_current(run) ? &run : nullptr;
 }
