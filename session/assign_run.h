@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "core/memory.h"
 #include "core/name_cache.h"
+#include "session/store.h"
 
 // A run is the statements "name = E;" that follow one another from one place of
 // function text, over one blank or the ends of lines, where E is a sum of
@@ -110,6 +111,11 @@ inline int assign_run_at(const char *start) {
     if (run) return run_assignments(*run);
     return assign_run_missed(assign_run_slot(start), start);
 }
+
+// Whether a real may be written in place now: no restore is pending, and the
+// stack has the room of the reference and the value the general way would push,
+// so that "Stack overflow!" comes where it would.
+inline bool room_to_assign_in_place() { return !(pending_image || ramend - newram < 80); }
 
 // The run that the name cache's place for the name at start, with a run noted,
 // leads to, where it is there to run under the current key: what the statement

@@ -437,7 +437,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
 // the statement.
 [[gnu::noinline]] int run_at_place_carefully(const char *s, const name_place &place) {
     const assign_run *run = run_at_place(s, place);
-    if (!run || pending_image || ramend - newram < 80 || !nesting_has_room()) return -1;
+    if (!run || !room_to_assign_in_place() || !nesting_has_room()) return -1;
     quit_flag = 0;
     error = 0;
     error_shown = 0;
@@ -508,7 +508,7 @@ int run_pass(loop_end *known_end) {
                             continue;
                         }
                     } else if (const assign_run *run = run_at_place(s, *place);
-                               run && !pending_image && ramend - newram >= 80 && nesting_has_room()) {
+                               run && room_to_assign_in_place() && nesting_has_room()) {
                         quit_flag = 0;
                         error = 0;
                         error_shown = 0;

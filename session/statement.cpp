@@ -273,7 +273,7 @@ __attribute__((always_inline)) static inline int assign_real_from_cache(name_pla
     int declined = place.value_declined;
     if (q[0] != '=' || q[1] == '=') return -1;
     header *variable = entry(startlocal + place.offset);
-    if (variable->type != T_REAL || (!after_one && (pending_image || ramend - newram < 80))) return -1;
+    if (variable->type != T_REAL || (!after_one && !room_to_assign_in_place())) return -1;
     // In function text no ".." continues a line: the blanks are all there is,
     // and a right side mostly starts at once (or with the blank of a number).
     q++;
@@ -467,10 +467,9 @@ __attribute__((always_inline)) static inline int udf_statement_at_place(const ch
     if (probe_run && __builtin_expect(place->run > 0, 0)) {
         // A run decoded in an earlier pass starts here; the room is the one the
         // first statement written in place asks for.
-        const assign_run &run = assign_runs[place->run - 1];
-        if (run.at == start && run.version == udf_text_version && run.serial == frame_serial &&
-            run.base == startlocal && !pending_image && ramend - newram >= 80) {
-            int code = run_assignments(run);
+        const assign_run *run = run_at_place(start, *place);
+        if (run && room_to_assign_in_place()) {
+            int code = run_assignments(*run);
             if (code != -1) return code;
         }
     }
