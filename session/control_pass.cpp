@@ -343,9 +343,7 @@ template <bool careful>
 // where the check after each statement has to run.
 [[gnu::noinline]] int run_if_word(int row) {
     if (statement_done_hook) return -1;
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    clear_statement_state();
     scan_pos += 5;
     run_command_row(row);
     if (error) return fail_command_statement();
@@ -438,9 +436,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
 [[gnu::noinline]] int run_at_place_carefully(const char *s, const name_place &place) {
     const assign_run *run = run_at_place(s, place);
     if (!run || !room_to_assign_in_place() || !nesting_has_room()) return -1;
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    clear_statement_state();
     int code = run_assignments(*run);
     if (code == statements_in_place && statement_done_hook) statement_done_hook();
     return code;
@@ -458,9 +454,7 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
         scan_pos = known_end->after;
         command_code = code_end;
         if (!next_for_pass(counter)) return false;
-        quit_flag = 0;
-        error = 0;
-        error_shown = 0;
+        clear_statement_state();
         if (run_assignments_unchecked(run) != statements_in_place || scan_pos != run.after) return true;
     }
 }
@@ -509,9 +503,7 @@ int run_pass(loop_end *known_end) {
                         }
                     } else if (const assign_run *run = run_at_place(s, *place);
                                run && room_to_assign_in_place() && nesting_has_room()) {
-                        quit_flag = 0;
-                        error = 0;
-                        error_shown = 0;
+                        clear_statement_state();
                         // A trace shows the lines as they are reached: the
                         // general way steps over them.
                         code = run->crosses_lines && trace_mode > 0 ? -1 : run_assignments_unchecked(*run);

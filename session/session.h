@@ -59,6 +59,13 @@ int do_statement();
 // The same for a statement of a running udf (run_state 1) whose blanks the
 // caller has stepped over.
 int do_udf_statement();
+// What every statement step clears before its statement: a quit asked for, the
+// error of the statement before and the note that its context was shown.
+inline void clear_statement_state() {
+    quit_flag = 0;
+    error = 0;
+    error_shown = 0;
+}
 // Called after every statement at any level, when set (the fuzz target and tests
 // check the memory area there).
 extern void (*statement_done_hook)();

@@ -131,9 +131,7 @@ __attribute__((always_inline)) static inline bool udf_statement_begins() {
         newram = endlocal;
         return false;
     }
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    clear_statement_state();
     return true;
 }
 
@@ -359,9 +357,7 @@ template <bool in_running_udf> static inline int statement_from_first_byte() {
 
 // A statement where run_state is not 1 (function text takes udf_statement).
 static int statement_step() {
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    clear_statement_state();
     // The common start, blanks on the same line, is stepped over here; line ends
     // and continuations take the general way.
     skip_blank_characters();

@@ -283,9 +283,7 @@ inline void take_return(char *values, int code) {
 // Any other command of the body, mostly an if, as the statement step takes the
 // command at scan_pos of the given row, without the step's look at the text.
 inline void run_body_command(int row) {
-    quit_flag = 0;
-    error = 0;
-    error_shown = 0;
+    clear_statement_state();
     scan_pos += 5;
     run_command_row(row);
     if (error) {
