@@ -429,13 +429,21 @@ int run_word_slowly(char *s, loop_end *known_end, char *start) {
     return false;
 }
 
+// The run that the name cache's place for the name at s leads to, where it may
+// run now: the room the first statement written in place asks for, and the
+// nesting room the statement step asks for.
+[[gnu::always_inline]] inline const assign_run *runnable_at_place(const char *s, const name_place &place) {
+    const assign_run *run = run_at_place(s, place);
+    return run && room_to_assign_in_place() && nesting_has_room() ? run : nullptr;
+}
+
 // The run that the name cache's place for the name at s leads to, in a pass
 // where something checks after each statement: as the statement step runs it,
 // the check after the run included. -1 with nothing done where the step takes
 // the statement.
 [[gnu::noinline]] int run_at_place_carefully(const char *s, const name_place &place) {
-    const assign_run *run = run_at_place(s, place);
-    if (!run || !room_to_assign_in_place() || !nesting_has_room()) return -1;
+    const assign_run *run = runnable_at_place(s, place);
+    if (!run) return -1;
     clear_statement_state();
     int code = run_assignments(*run);
     if (code == statements_in_place && statement_done_hook) statement_done_hook();
@@ -492,17 +500,14 @@ int run_pass(loop_end *known_end) {
             } else {
                 if (__builtin_expect(name_cache_checked, 0)) check_name_place(*place);
                 // A run of assignments decoded in an earlier pass goes without
-                // the statement step, which would find it after the same tests;
-                // the room is the one the first statement written in place asks
-                // for.
+                // the statement step, which would find it after the same tests.
                 if (place->run > 0) {
                     if (__builtin_expect(statement_done_hook != nullptr || name_cache_checked, 0)) {
                         if (run_at_place_carefully(s, *place) == statements_in_place) {
                             s = start = scan_pos;
                             continue;
                         }
-                    } else if (const assign_run *run = run_at_place(s, *place);
-                               run && room_to_assign_in_place() && nesting_has_room()) {
+                    } else if (const assign_run *run = runnable_at_place(s, *place)) {
                         clear_statement_state();
                         // A trace shows the lines as they are reached: the
                         // general way steps over them.
