@@ -3,6 +3,25 @@
 #pragma once
 #include "core/memory.h"
 
+// The comparison of a condition "a op b" that the quick ways of if words take:
+// one whose value depends on nothing but the two reals.
+enum quick_compare : unsigned char {
+    QUICK_NONE,  // the condition is no comparison of two plain operands
+    QUICK_LESS,
+    QUICK_LESS_EQUAL,
+    QUICK_GREATER,
+    QUICK_GREATER_EQUAL,
+    QUICK_EQUAL,
+    QUICK_NOT_EQUAL
+};
+// The comparison operator at s, with s stepped over it; QUICK_NONE with s as it
+// was for any other operator or text.
+quick_compare read_quick_compare(const char *&s);
+
+// The separator that run_command_row steps over after a command.
+inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
+inline const char *after_separator(const char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
+
 // Command codes that the control-flow commands look for in stored text.
 enum control_code {
     code_for = 8,

@@ -20,16 +20,6 @@
 
 namespace {
 
-enum quick_compare : unsigned char {
-    QUICK_NONE,  // the condition is no comparison of two plain operands
-    QUICK_LESS,
-    QUICK_LESS_EQUAL,
-    QUICK_GREATER,
-    QUICK_GREATER_EQUAL,
-    QUICK_EQUAL,
-    QUICK_NOT_EQUAL
-};
-
 // A name of the text (its first character) and the name cache's slot for it,
 // or, where name is null, a number.
 struct quick_operand {
@@ -67,9 +57,6 @@ word_place word_places[word_slots];
 inline word_place &word_slot(const char *token) {
     return word_places[reinterpret_cast<uintptr_t>(token) & (word_slots - 1)];
 }
-
-// The separator that run_command_row steps over after a command.
-inline char *after_separator(char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
 
 // Where the statement after a command at s starts: after the separator, the
 // blanks, and the ends of lines that the pass would step over, where *line is
@@ -111,6 +98,8 @@ bool read_quick_operand(const char *&s, quick_operand &operand) {
     return true;
 }
 
+}  // namespace
+
 // The comparison operators of two reals whose value depends on nothing but the
 // two (not ~=, which takes epsilon, nor << and <<=).
 quick_compare read_quick_compare(const char *&s) {
@@ -136,6 +125,8 @@ quick_compare read_quick_compare(const char *&s) {
     if (how != QUICK_NONE) s += length;
     return how;
 }
+
+namespace {
 
 // The condition at text of the word at place.
 void fill_condition(word_place &place, const char *text) {

@@ -185,6 +185,26 @@ int plain_name_at(const char *s, char *name) {
     return n;
 }
 
+// The number token at s, d.s after it: null for an imaginary number.
+const pure_node *number_node(decoder &d, const char *s) {
+    if (s[9] == 'i') return nullptr;
+    pure_node *n = new_node(d, NODE_NUMBER);
+    if (!n) return nullptr;
+    memcpy(&n->number, s + 1, sizeof n->number);
+    d.s = s + 9;
+    return n;
+}
+
+// The parameter of the given place, whose name of length characters is at s,
+// d.s after it.
+const pure_node *parameter_node(decoder &d, int parameter, const char *s, int length) {
+    pure_node *n = new_node(d, NODE_PARAMETER);
+    if (!n) return nullptr;
+    n->parameter = static_cast<uint16_t>(parameter);
+    d.s = s + length;
+    return n;
+}
+
 const pure_node *decode_sum(decoder &d);
 
 const pure_node *decode_call(decoder &d, const char *name, const char *after_bracket) {
@@ -231,14 +251,7 @@ const pure_node *decode_call(decoder &d, const char *name, const char *after_bra
 // A number of function text, a parameter, a call, or a bracket around a sum.
 const pure_node *decode_factor(decoder &d) {
     const char *s = after_spaces(d.s);
-    if (*s == token_number) {
-        if (s[9] == 'i') return nullptr;  // an imaginary number
-        pure_node *n = new_node(d, NODE_NUMBER);
-        if (!n) return nullptr;
-        memcpy(&n->number, s + 1, sizeof n->number);
-        d.s = s + 9;
-        return n;
-    }
+    if (*s == token_number) return number_node(d, s);
     char name[16];
     if (int length = plain_name_at(s, name)) {
         int parameter = parameter_index(d.u, name);
@@ -246,11 +259,7 @@ const pure_node *decode_factor(decoder &d) {
         // parameter too is left to the text path.
         if (s[length] == '(') return parameter < 0 ? decode_call(d, name, s + length + 1) : nullptr;
         if (parameter < 0) return nullptr;
-        pure_node *n = new_node(d, NODE_PARAMETER);
-        if (!n) return nullptr;
-        n->parameter = static_cast<uint16_t>(parameter);
-        d.s = s + length;
-        return n;
+        return parameter_node(d, parameter, s, length);
     }
     if (*s == '(') {
         d.s = s + 1;
@@ -320,24 +329,15 @@ const pure_node *condition_operand(decoder &d) {
     const char *s = after_blanks(d.s);
     const pure_node *n;
     if (*s == token_number) {
-        if (s[9] == 'i') return nullptr;
-        pure_node *number = new_node(d, NODE_NUMBER);
-        if (!number) return nullptr;
-        memcpy(&number->number, s + 1, sizeof number->number);
-        s += 9;
-        n = number;
+        n = number_node(d, s);
     } else {
         char name[16];
         int length = plain_name_at(s, name);
         int parameter = length ? parameter_index(d.u, name) : -1;
         if (parameter < 0) return nullptr;
-        pure_node *variable = new_node(d, NODE_PARAMETER);
-        if (!variable) return nullptr;
-        variable->parameter = static_cast<uint16_t>(parameter);
-        s += length;
-        n = variable;
+        n = parameter_node(d, parameter, s, length);
     }
-    d.s = after_blanks(s);
+    if (n) d.s = after_blanks(d.s);
     return n;
 }
 
@@ -347,18 +347,15 @@ int decode_condition(decoder &d) {
     const pure_node *left = condition_operand(d);
     if (!left) return -1;
     const char *s = d.s;
-    op_kind how;
-    bool swapped = false;
-    int length = 2;
-    if (s[0] == '<' && s[1] == '=') how = OP_LESS_EQUAL;
-    else if (s[0] == '<' && s[1] == '>') how = OP_NOT_EQUAL;
-    else if (s[0] == '<' && s[1] != '<') how = OP_LESS, length = 1;
-    else if (s[0] == '>' && s[1] == '=') how = OP_LESS_EQUAL, swapped = true;
-    else if (s[0] == '>') how = OP_LESS, swapped = true, length = 1;
-    else if (s[0] == '=' && s[1] == '=') how = OP_EQUAL;
-    else if (s[0] == '!' && s[1] == '=') how = OP_NOT_EQUAL;
-    else return -1;
-    d.s = s + length;
+    quick_compare compare = read_quick_compare(s);
+    if (compare == QUICK_NONE) return -1;
+    d.s = s;
+    // a > b is b < a and a >= b is b <= a, NaN or not.
+    bool swapped = compare == QUICK_GREATER || compare == QUICK_GREATER_EQUAL;
+    op_kind how = compare == QUICK_LESS || compare == QUICK_GREATER             ? OP_LESS
+                  : compare == QUICK_LESS_EQUAL || compare == QUICK_GREATER_EQUAL ? OP_LESS_EQUAL
+                  : compare == QUICK_EQUAL                                      ? OP_EQUAL
+                                                                                : OP_NOT_EQUAL;
     const pure_node *right = condition_operand(d);
     if (!right) return -1;
     s = d.s;
@@ -372,9 +369,6 @@ int decode_condition(decoder &d) {
     op->right = {right->kind == NODE_NUMBER, right->parameter, right->number};
     return static_cast<int>(op - ops);
 }
-
-// The separator that the step over a command takes after its word.
-const char *after_separator(const char *s) { return *s == ';' || *s == ',' ? s + 1 : s; }
 
 bool decode_return(decoder &d) {
     const pure_node *value = decode_sum(d);
